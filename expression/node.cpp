@@ -1,0 +1,3 @@
+#include "expression/node.h"
+
+Node::Node() : type(0), name{}, number(0), left(-1), right(-1), reserved(-1), value(0.0) {}

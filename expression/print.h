@@ -1,0 +1,26 @@
+// Printing a flat tree back to text and collecting its variable names, without
+// copying the tree.
+#ifndef EXPRESSION_PRINT_H
+#define EXPRESSION_PRINT_H
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "expression/node.h"
+
+// Appends to out the text of the subtree rooted at i; the text parses back to the
+// same formula. Reads only the nodes under i: a link that is -1, out of range or
+// not below its parent's index counts as an absent subtree (prints nothing), as
+// does a node of an unknown kind, so a malformed tree never reads outside the
+// vector and never loops. Uses an explicit stack, so any depth is fine.
+void append_tree_text(const std::vector<Node>& tree, int i, std::string& out);
+
+// The text of the subtree rooted at i (empty when i is not an index of tree).
+std::string tree_text(const std::vector<Node>& tree, int i);
+
+// The names of the V and p nodes under i; a power contributes only its base.
+// Same guards against malformed trees as append_tree_text.
+std::set<std::string> tree_variables(const std::vector<Node>& tree, int i);
+
+#endif
