@@ -1,0 +1,82 @@
+#include "monge/dual.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <iostream>
+#include <limits>
+#include <string>
+
+#include "monge/programme_input.h"
+
+linear_programme dual_programme(const monge& m, int n, dual_sums& sums) {
+  const auto count = static_cast<std::size_t>(n);
+
+  sums.sx = 0.0;
+  for (std::size_t i = 0; i < count; ++i) sums.sx += m.marginale_x[i].sup();
+  sums.sy = 0.0;
+  for (std::size_t j = 0; j < count; ++j) sums.sy += m.marginale_y[j].sup();
+  // Shifting every upper x mass by the same amount makes the two marginals carry
+  // the same total, up to rounding, so the programme is bounded.
+  const double shift = (sums.sy - sums.sx) / static_cast<double>(n);
+  std::vector<double> a(count);
+  sums.sum_a = 0.0;
+  for (std::size_t i = 0; i < count; ++i) {
+    a[i] = shift + m.marginale_x[i].sup();
+    sums.sum_a += a[i];
+  }
+
+  linear_programme p;
+  p.name = "dual_relache";
+  p.maximise = true;
+  p.rows.reserve(count * count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string prefix = "contrainte_" + std::to_string(i + 1) + "_";
+    for (std::size_t j = 0; j < count; ++j) {
+      p.rows.push_back(
+          {prefix + std::to_string(j + 1), {bound_kind::upper, 0.0, m.cout_xy[i][j].sup()}});
+    }
+  }
+  p.columns.reserve(2 * count);
+  for (std::size_t i = 0; i < count; ++i) {
+    p.columns.push_back({"phi_" + std::to_string(i + 1), {bound_kind::free, 0.0, 0.0}, a[i]});
+  }
+  for (std::size_t j = 0; j < count; ++j) {
+    p.columns.push_back(
+        {"psi_" + std::to_string(j + 1), {bound_kind::free, 0.0, 0.0}, m.marginale_y[j].sup()});
+  }
+  p.entries.reserve(2 * count * count);
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) p.entries.push_back({i * n + j, i, 1.0});
+  }
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) p.entries.push_back({i * n + j, n + j, 1.0});
+  }
+  return p;
+}
+
+double monge::dual(int n) {
+  if (!programme_input_ready(*this, n, "dual")) return std::numeric_limits<double>::quiet_NaN();
+
+  dual_sums sums{};
+  const linear_programme programme = dual_programme(*this, n, sums);
+  std::cout << sums.sx << '\n'
+            << sums.sy << '\n'
+            << sums.sum_a << '\n'
+            << sums.sy - sums.sum_a << '\n';
+  // GLPK writes its messages through C's stdout: everything before them must be
+  // out first.
+  std::cout.flush();
+
+  double z = 0.0;
+  {
+    glpk_problem problem(programme);
+    // Written before the solve, so the file exists whatever the solver makes of it.
+    problem.write_cplex("test_dual.lp");
+    problem.simplex(simplex_method::dual_simplex);
+    z = problem.objective_value();
+    std::printf("z = %f; \n", z);
+    std::fflush(stdout);
+  }
+  glpk_free_environment();
+  return z;
+}

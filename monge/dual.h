@@ -1,0 +1,27 @@
+// The relaxed dual of the discretised transport problem: potentials phi_i on the x
+// cells and psi_j on the y cells, phi_i + psi_j <= c_ij, the weighted sum of the
+// potentials maximised. Every number comes from the upper bounds of the
+// enclosures of the discretisation.
+#ifndef MONGE_DUAL_H
+#define MONGE_DUAL_H
+
+#include "monge/glpk_adapter.h"
+#include "monge/monge.h"
+
+// The control sums that dual() prints before it builds the programme.
+struct dual_sums {
+  double sx;     // sum of the upper x masses
+  double sy;     // sum of the upper y masses
+  double sum_a;  // sum of the shifted x masses a_i, from a_1 on
+};
+
+// The programme "dual_relache" for n cells per marginal, and its control sums.
+// Rows r = i·n + j (0-based) are "contrainte_<i+1>_<j+1>" with upper bound
+// c_ij = sup cout_xy[i][j]; columns i < n are the free "phi_<i+1>" with objective
+// a_i = (Sy - Sx)/n + sup marginale_x[i], columns n + j the free "psi_<j+1>" with
+// objective b_j = sup marginale_y[j]; entries (r, i, 1.0) for every r in order,
+// then (r, n + j, 1.0) for every r in order. Requires the lists to hold n entries
+// (programme_input_ready); m is not changed.
+linear_programme dual_programme(const monge& m, int n, dual_sums& sums);
+
+#endif

@@ -1,0 +1,70 @@
+#include "monge/monge.h"
+
+#include <string>
+#include <utility>
+
+namespace {
+
+// Each cell of a marginal is cut into this many sub-cells for its Riemann sum,
+// whatever the number of cells.
+constexpr int sub_cells_per_cell = 300;
+
+// The box {var: [0, 1]}.
+domain unit_box(const std::string& var) {
+  domain box;
+  box.intervals[var] = interval(0.0, 1.0);
+  return box;
+}
+
+// Appends to masses, for each of the n cells of [0, 1] in var (none when n <= 0),
+// an enclosure of the mass of density on the cell: the outward-rounded sum, over
+// its sub-cells s, of the enclosure of density on s times the width of s.
+void append_cell_masses(expression& density, const std::string& var, int n,
+                        std::vector<interval>& masses) {
+  const mesh cells(unit_box(var), n);
+  masses.reserve(masses.size() + cells.cells.size());
+  for (const domain& cell : cells.cells) {
+    const mesh pieces(cell, sub_cells_per_cell);
+    interval mass;
+    for (const domain& piece : pieces.cells) {
+      const interval width(piece.width());
+      mass = mass + density.Evalue(piece) * width;
+    }
+    masses.push_back(mass);
+  }
+}
+
+}  // namespace
+
+monge::monge(expression first_density, expression second_density, expression transport_cost)
+    : mu(std::move(first_density)),
+      nu(std::move(second_density)),
+      cost(std::move(transport_cost)) {}
+
+// Replaces both marginal lists by the n mass enclosures of mu on the x cells and
+// of nu on the y cells of [0, 1], cells from the lower end upwards. Each entry
+// contains the exact mass of the density on its cell whenever the density is
+// enclosed by its natural interval evaluation. n <= 0 leaves both lists empty.
+void monge::construit_marginale(int n) {
+  marginale_y.clear();
+  marginale_x.clear();
+  append_cell_masses(mu, "x", n, marginale_x);
+  append_cell_masses(nu, "y", n, marginale_y);
+}
+
+// Replaces cout_xy by n rows of n enclosures: entry [i][j] encloses cost over the
+// box made of the i-th x cell and the j-th y cell of [0, 1]. n <= 0 leaves it
+// empty.
+void monge::construit_cout(int n) {
+  cout_xy.clear();
+  const mesh x_cells(unit_box("x"), n);
+  const mesh y_cells(unit_box("y"), n);
+  cout_xy.reserve(x_cells.cells.size());
+  for (const domain& x_cell : x_cells.cells) {
+    std::vector<interval> row;
+    row.reserve(y_cells.cells.size());
+    for (const domain& y_cell : y_cells.cells)
+      row.push_back(cost.Evalue(x_cell.direct_sum(y_cell)));
+    cout_xy.push_back(std::move(row));
+  }
+}
