@@ -32,8 +32,12 @@ iboolean operator!(iboolean& a) {
   return IINDETERMINATE;
 }
 
-bool operator==(iboolean a, iboolean b) { return a.ivalue == b.ivalue; }
-bool operator!=(iboolean a, iboolean b) { return a.ivalue != b.ivalue; }
+bool operator==(iboolean a, iboolean b) {
+  return a.ivalue == b.ivalue;
+}
+bool operator!=(iboolean a, iboolean b) {
+  return a.ivalue != b.ivalue;
+}
 
 iboolean Inter(iboolean a, iboolean b) {
   if (a.ivalue == ITRUE && b.ivalue == IFALSE) return IEMPTY;
