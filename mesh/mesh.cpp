@@ -1,0 +1,74 @@
+#include "mesh/mesh.h"
+
+#include <cmath>
+#include <limits>
+#include <utility>
+
+mesh::mesh() : divisions(0) {}
+
+// The box is its own single cell: one part along each variable, so divisions is 1.
+mesh::mesh(domain D) : cells{D}, box(D), faces(D.boundary()), divisions(1) {}
+
+mesh::mesh(domain D, int n) : mesh(std::move(D)) {
+  for (const std::string& name : box.variables()) *this = cut(name, n);
+  divisions = n;
+}
+
+mesh mesh::cut(std::string name, int n) const {
+  mesh result;
+  result.box = box;
+  result.faces = faces;
+  result.divisions = divisions;
+  if (n > 0) result.cells.reserve(cells.size() * static_cast<std::size_t>(n));
+  for (const domain& source : cells) {
+    domain cell = source;
+    // Subscript on the copy: a cell that lacks name gains it as [0, 0] and, having
+    // width 0 there, stays whole.
+    const interval& component = cell.intervals[name];
+    const double lo = component.inf();
+    const double hi = component.sup();
+    const double w = hi - lo;
+    if (w == 0) {
+      result.cells.push_back(std::move(cell));
+      continue;
+    }
+    // Each bound is j*step + lo in round-to-nearest, one expression for every j, so
+    // the upper bound of piece j and the lower bound of piece j+1 are the same
+    // double. The last upper bound is n*step + lo, not hi. A NaN width (an empty
+    // component) is cut too, into empty pieces.
+    const double step = w / n;
+    for (int j = 0; j < n; ++j) {
+      domain piece = cell;
+      piece.intervals[name] =
+          interval(static_cast<double>(j) * step + lo, static_cast<double>(j + 1) * step + lo);
+      result.cells.push_back(std::move(piece));
+    }
+  }
+  return result;
+}
+
+int mesh::which_one(domain b) const {
+  const double n = divisions;
+  int position = 0;
+  for (const auto& [name, component] : box.intervals) {
+    const double lo = component.inf();
+    const double hi = component.sup();
+    // A variable of zero width was never cut, so it has no index in the cell order.
+    if (hi - lo == 0) continue;
+    const auto it = b.intervals.find(name);
+    const double corner = it == b.intervals.end() ? 0.0 : it->second.inf();
+    const double index = std::floor((corner - lo) * n / (hi - lo));
+    const double next = position * n + index;
+    // Outside the int range (or NaN) there is no position to truncate to; -1 names
+    // no cell, like every other corner outside the box.
+    constexpr double below = static_cast<double>(std::numeric_limits<int>::min()) - 1.0;
+    constexpr double above = static_cast<double>(std::numeric_limits<int>::max()) + 1.0;
+    if (!(next > below && next < above)) return -1;
+    position = static_cast<int>(next);
+  }
+  return position;
+}
+
+void mesh::out() const {
+  for (const domain& cell : cells) cell.out();
+}
