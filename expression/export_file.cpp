@@ -1,0 +1,11 @@
+#include "expression/export_file.h"
+
+#include "expression/expression.h"
+
+bool open_export_file(const char* file) {
+  if (arbre2.is_open()) arbre2.close();
+  arbre2.clear();
+  if (file == nullptr) return false;
+  arbre2.open(file, std::ios::out | std::ios::trunc);
+  return arbre2.is_open();
+}

@@ -1,0 +1,84 @@
+#include "export_cases.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+Node leaf_variable(int number, const char* name, const char* symbol) {
+  Node node;
+  node.type = 'V';
+  node.number = number;
+  std::strncpy(node.name, name, sizeof node.name - 1);
+  node.symbol = symbol;
+  return node;
+}
+
+Node leaf_constant(int number, double value) {
+  Node node;
+  node.type = 'r';
+  node.number = number;
+  node.value = value;
+  return node;
+}
+
+Node operation(int number, char type, int left, int right) {
+  Node node;
+  node.type = type;
+  node.number = number;
+  node.left = left;
+  node.right = right;
+  return node;
+}
+
+}  // namespace
+
+expression simplified_x_times_one() {
+  expression e;
+  e.text = "x";
+  e.tree = {leaf_variable(0, "x", "x"), leaf_constant(1, 1), leaf_variable(2, "x", "x")};
+  e.variables = {"x"};
+  return e;
+}
+
+expression renamed_variable() {
+  expression e;
+  e.text = "u+1";
+  e.tree = {leaf_variable(0, "x", "u"), leaf_constant(1, 1), operation(2, '+', 0, 1)};
+  e.variables = {"u"};
+  return e;
+}
+
+const std::vector<ExportCase>& export_cases() {
+  static const std::vector<ExportCase> cases = [] {
+    std::vector<ExportCase> list;
+    list.push_back({"sum", expression("x+1"), true});
+    list.push_back({"docs_example", expression("(3/2)*(-(y^2)+1)"), true});
+    list.push_back({"empty", expression(), true});
+    list.push_back({"constants", expression("0.1*3+1e-7"), true});
+    list.push_back({"unreachable", simplified_x_times_one(), true});
+    list.push_back({"partials", expression("x*partial_y+partial_z"), true});
+    list.push_back({"functions",
+                    expression("sin(x)-cos(y)*tan(x)/exp(y)+ln(x)^sqrt(y)+sqr(x)*cosh(y)-sinh(-x)"),
+                    true});
+    list.push_back({"arctangent", expression("atan(x)"), false});
+    list.push_back({"renamed", renamed_variable(), true});
+    return list;
+  }();
+  return cases;
+}
+
+std::filesystem::path fresh_temp_dir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "export_test_XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) return {};
+  return pattern;
+}
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
