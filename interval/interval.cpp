@@ -5,29 +5,28 @@
 #include <limits>
 #include <ostream>
 
-namespace {
+#include "interval/rounding.h"
 
+using rounding::add_down;
+using rounding::add_up;
+using rounding::div_down;
+using rounding::div_up;
+using rounding::mul_down;
+using rounding::mul_up;
+
+namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-double down(double x) {
-  return std::isnan(x) ? -kInf : std::nextafter(x, -kInf);
-}
-double up(double x) {
-  return std::isnan(x) ? kInf : std::nextafter(x, kInf);
-}
-
-// 0 * inf counts as 0: an interval bound of 0 stands for the point 0.
-double mul0(double a, double b) {
-  const double p = a * b;
-  return std::isnan(p) ? 0.0 : p;
-}
-
 }  // namespace
 
 interval::interval() : lo_(0.0), hi_(0.0) {}
+
 interval::interval(double x) : interval(x, x) {}
-interval::interval(double lo, double hi) : lo_(lo), hi_(hi) {
+
+// Bounds are kept as lo <= DBL_MAX and hi >= -DBL_MAX: an infinite point is stored as
+// the half-line that holds it ([DBL_MAX, +inf] or [-inf, -DBL_MAX]), so no bound sum
+// or product ever meets inf - inf. A zero bound is stored as +0.
+interval::interval(double lo, double hi) : lo_(lo + 0.0), hi_(hi + 0.0) {
   if (!(lo <= hi)) {
     lo_ = hi_ = kNaN;
     return;
@@ -49,39 +48,46 @@ double interval::inf() const {
 double interval::sup() const {
   return hi_;
 }
+
 double interval::mid() const {
   if (isEmpty()) return kNaN;
   if (lo_ == hi_) return lo_;
   if (lo_ == -hi_) return 0.0;
   return 0.5 * lo_ + 0.5 * hi_;
 }
+
 double interval::width() const {
   if (isEmpty()) return kNaN;
-  return up(hi_ - lo_);
+  return add_up(hi_, -lo_);
 }
+
 bool interval::isPoint() const {
   return lo_ == hi_;
 }
 bool interval::isEmpty() const {
-  return std::isnan(lo_);
+  return lo_ != lo_;
 }
 bool interval::isEntire() const {
   return lo_ == -kInf && hi_ == kInf;
 }
-bool interval::subset(const interval& o) const {
-  return isEmpty() || (o.lo_ <= lo_ && hi_ <= o.hi_);
+
+bool interval::subset(const interval& other) const {
+  return isEmpty() || (other.lo_ <= lo_ && hi_ <= other.hi_);
 }
-bool interval::disjoint(const interval& o) const {
-  return !(o.lo_ <= hi_ && lo_ <= o.hi_);
+
+bool interval::disjoint(const interval& other) const {
+  return !(other.lo_ <= hi_ && lo_ <= other.hi_);
 }
-interval interval::intersect(const interval& o) const {
-  if (isEmpty() || o.isEmpty()) return empty();
-  return interval(std::fmax(lo_, o.lo_), std::fmin(hi_, o.hi_));
+
+interval interval::intersect(const interval& other) const {
+  if (isEmpty() || other.isEmpty()) return empty();
+  return interval(lo_ > other.lo_ ? lo_ : other.lo_, hi_ < other.hi_ ? hi_ : other.hi_);
 }
-interval interval::hull(const interval& o) const {
-  if (isEmpty()) return o;
-  if (o.isEmpty()) return *this;
-  return interval(std::fmin(lo_, o.lo_), std::fmax(hi_, o.hi_));
+
+interval interval::hull(const interval& other) const {
+  if (isEmpty()) return other;
+  if (other.isEmpty()) return *this;
+  return interval(lo_ < other.lo_ ? lo_ : other.lo_, hi_ > other.hi_ ? hi_ : other.hi_);
 }
 
 interval& interval::operator+=(const interval& b) {
@@ -99,91 +105,65 @@ interval& interval::operator/=(const interval& b) {
 
 interval operator+(const interval& a, const interval& b) {
   if (a.isEmpty() || b.isEmpty()) return interval::empty();
-  return interval(down(a.inf() + b.inf()), up(a.sup() + b.sup()));
+  return interval(add_down(a.inf(), b.inf()), add_up(a.sup(), b.sup()));
 }
+
 interval operator-(const interval& a, const interval& b) {
-  return a + (-b);
+  if (a.isEmpty() || b.isEmpty()) return interval::empty();
+  return interval(add_down(a.inf(), -b.sup()), add_up(a.sup(), -b.inf()));
 }
+
 interval operator-(const interval& a) {
   if (a.isEmpty()) return a;
   return interval(-a.sup(), -a.inf());
 }
+
+// Bounds chosen by the signs of the operands, so that each end of the result is a
+// single product of bounds (0 * inf counting as 0).
 interval operator*(const interval& a, const interval& b) {
   if (a.isEmpty() || b.isEmpty()) return interval::empty();
-  const double p[4] = {mul0(a.inf(), b.inf()), mul0(a.inf(), b.sup()), mul0(a.sup(), b.inf()),
-                       mul0(a.sup(), b.sup())};
-  double lo = p[0], hi = p[0];
-  for (double v : p) {
-    lo = std::fmin(lo, v);
-    hi = std::fmax(hi, v);
+  const double al = a.inf(), ah = a.sup(), bl = b.inf(), bh = b.sup();
+  if (al >= 0.0) {
+    if (bl >= 0.0) return interval(mul_down(al, bl), mul_up(ah, bh));
+    if (bh <= 0.0) return interval(mul_down(ah, bl), mul_up(al, bh));
+    return interval(mul_down(ah, bl), mul_up(ah, bh));
   }
-  if (lo == 0.0 && hi == 0.0) return interval(0.0);
-  return interval(down(lo), up(hi));
-}
-interval operator/(const interval& a, const interval& b) {
-  if (a.isEmpty() || b.isEmpty()) return interval::empty();
-  if (b.inf() > 0.0 || b.sup() < 0.0) {
-    const double inv_lo = down(1.0 / b.sup()), inv_hi = up(1.0 / b.inf());
-    return a * interval(down(inv_lo), up(inv_hi));
+  if (ah <= 0.0) {
+    if (bl >= 0.0) return interval(mul_down(al, bh), mul_up(ah, bl));
+    if (bh <= 0.0) return interval(mul_down(ah, bh), mul_up(al, bl));
+    return interval(mul_down(al, bh), mul_up(al, bl));
   }
-  return interval::entire();
+  if (bl >= 0.0) return interval(mul_down(al, bh), mul_up(ah, bh));
+  if (bh <= 0.0) return interval(mul_down(ah, bl), mul_up(al, bl));
+  return interval(std::fmin(mul_down(al, bh), mul_down(ah, bl)),
+                  std::fmax(mul_up(al, bl), mul_up(ah, bh)));
 }
 
-interval sqrt(const interval& x) {
-  if (x.isEmpty() || x.sup() < 0.0) return interval::empty();
-  const double lo = x.inf() <= 0.0 ? 0.0 : std::fmax(0.0, down(std::sqrt(x.inf())));
-  return interval(lo, up(std::sqrt(x.sup())));
-}
-interval exp(const interval& x) {
-  if (x.isEmpty()) return x;
-  return interval(std::fmax(0.0, down(down(std::exp(x.inf())))), up(up(std::exp(x.sup()))));
-}
-interval log(const interval& x) {
-  if (x.isEmpty() || x.sup() < 0.0) return interval::empty();
-  const double lo = x.inf() <= 0.0 ? -kInf : down(down(std::log(x.inf())));
-  return interval(lo, up(up(std::log(x.sup()))));
-}
-interval sin(const interval& x) {
-  return x.isEmpty() ? x : interval(-1.0, 1.0);
-}
-interval cos(const interval& x) {
-  return x.isEmpty() ? x : interval(-1.0, 1.0);
-}
-interval tan(const interval& x) {
-  return x.isEmpty() ? x : interval::entire();
-}
-interval atan(const interval& x) {
-  if (x.isEmpty()) return x;
-  return interval(down(down(std::atan(x.inf()))), up(up(std::atan(x.sup()))));
-}
-interval sinh(const interval& x) {
-  if (x.isEmpty()) return x;
-  return interval(down(down(down(std::sinh(x.inf())))), up(up(up(std::sinh(x.sup())))));
-}
-interval cosh(const interval& x) {
-  if (x.isEmpty()) return x;
-  const double m = std::fmax(std::cosh(x.inf()), std::cosh(x.sup()));
-  double lo = 1.0;
-  if (x.inf() > 0.0) lo = std::fmax(1.0, down(down(down(std::cosh(x.inf())))));
-  if (x.sup() < 0.0) lo = std::fmax(1.0, down(down(down(std::cosh(x.sup())))));
-  return interval(lo, up(up(up(m))));
-}
-interval power(const interval& x, int n) {
-  if (x.isEmpty()) return x;
-  if (n == 0) return interval(1.0);
-  interval r(1.0);
-  if (n > 0 && n % 2 == 0) {
-    const double m = std::fmax(std::fabs(x.inf()), std::fabs(x.sup()));
-    const double l = (x.inf() <= 0.0 && x.sup() >= 0.0)
-                         ? 0.0
-                         : std::fmin(std::fabs(x.inf()), std::fabs(x.sup()));
-    const interval base(l, m);
-    for (int i = 0; i < n; ++i) r *= base;
-    return r;
+interval operator/(const interval& a, const interval& b) {
+  if (a.isEmpty() || b.isEmpty()) return interval::empty();
+  const double al = a.inf(), ah = a.sup(), bl = b.inf(), bh = b.sup();
+  if (bl > 0.0) {
+    if (al >= 0.0) return interval(div_down(al, bh), div_up(ah, bl));
+    if (ah <= 0.0) return interval(div_down(al, bl), div_up(ah, bh));
+    return interval(div_down(al, bl), div_up(ah, bl));
   }
-  const int m = n > 0 ? n : -n;
-  for (int i = 0; i < m; ++i) r *= x;
-  return n > 0 ? r : interval(1.0) / r;
+  if (bh < 0.0) {
+    if (al >= 0.0) return interval(div_down(ah, bh), div_up(al, bl));
+    if (ah <= 0.0) return interval(div_down(ah, bl), div_up(al, bh));
+    return interval(div_down(ah, bh), div_up(al, bh));
+  }
+  // The divisor holds 0.
+  if (al <= 0.0 && ah >= 0.0) return interval::entire();
+  if (bh == 0.0) {
+    // [bl, 0] with bl < 0, or [0, 0]: the quotients of a positive dividend run down to
+    // -inf, those of a negative one up to +inf.
+    if (bl == 0.0) return al > 0.0 ? interval(kInf) : interval(-kInf);
+    return al > 0.0 ? interval(-kInf, div_up(al, bl)) : interval(div_down(ah, bl), kInf);
+  }
+  if (bl == 0.0) {
+    return al > 0.0 ? interval(div_down(al, bh), kInf) : interval(-kInf, div_up(ah, bh));
+  }
+  return interval::entire();
 }
 
 std::ostream& operator<<(std::ostream& os, const interval& x) {
@@ -191,8 +171,13 @@ std::ostream& operator<<(std::ostream& os, const interval& x) {
   if (x.isEntire()) return os << "[ ENTIRE ]";
   if (x.inf() == -kInf && x.sup() == -DBL_MAX) return os << "[ -INFTY ]";
   if (x.inf() == DBL_MAX && x.sup() == kInf) return os << "[ +INFTY ]";
-  const auto p = os.precision(3);
-  os << "[" << x.inf() + 0.0 << ", " << x.sup() + 0.0 << "]";
-  os.precision(p);
+  // Both bounds in the general format at 3 significant digits; the stream's own
+  // settings come back afterwards.
+  const std::streamsize precision = os.precision(3);
+  const std::ios_base::fmtflags flags = os.flags();
+  os.unsetf(std::ios_base::floatfield);
+  os << '[' << x.inf() << ", " << x.sup() << ']';
+  os.flags(flags);
+  os.precision(precision);
   return os;
 }
