@@ -152,16 +152,22 @@ interval operator/(const interval& a, const interval& b) {
     if (ah <= 0.0) return interval(div_down(ah, bl), div_up(al, bh));
     return interval(div_down(ah, bh), div_up(al, bh));
   }
-  // The divisor holds 0.
-  if (al <= 0.0 && ah >= 0.0) return interval::entire();
-  if (bh == 0.0) {
-    // [bl, 0] with bl < 0, or [0, 0]: the quotients of a positive dividend run down to
-    // -inf, those of a negative one up to +inf.
-    if (bl == 0.0) return al > 0.0 ? interval(kInf) : interval(-kInf);
-    return al > 0.0 ? interval(-kInf, div_up(al, bl)) : interval(div_down(ah, bl), kInf);
+  // The divisor holds 0. Quotients by its nonzero points: 0 for a zero dividend, a
+  // half-line starting at a/bh or a/bl when 0 is an end of the divisor and the
+  // dividend keeps one sign, the whole line otherwise.
+  if (bl == 0.0 && bh == 0.0) {
+    // No nonzero divisor at all: the extended mode's limits +-infinity.
+    if (al > 0.0) return interval(kInf);
+    if (ah < 0.0) return interval(-kInf);
+    return interval::entire();
   }
+  if (al == 0.0 && ah == 0.0) return a;
   if (bl == 0.0) {
-    return al > 0.0 ? interval(div_down(al, bh), kInf) : interval(-kInf, div_up(ah, bh));
+    if (al >= 0.0) return interval(div_down(al, bh), kInf);
+    if (ah <= 0.0) return interval(-kInf, div_up(ah, bh));
+  } else if (bh == 0.0) {
+    if (al >= 0.0) return interval(-kInf, div_up(al, bl));
+    if (ah <= 0.0) return interval(div_down(ah, bl), kInf);
   }
   return interval::entire();
 }

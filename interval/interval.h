@@ -57,7 +57,11 @@ interval operator-(const interval& a, const interval& b);
 interval operator*(const interval& a, const interval& b);
 // Extended division: a divisor containing 0 gives the whole line when the dividend
 // contains 0 or 0 is interior to the divisor, a half-line when 0 is an end point;
-// an empty operand gives the empty interval.
+// an empty operand gives the empty interval. Exceptions, where a tighter answer is
+// known: the dividend [0, 0] over a divisor with a nonzero point gives [0, 0], and a
+// dividend with 0 as an end point over a divisor with 0 as an end point gives the
+// half-line from 0. The divisor [0, 0] gives [DBL_MAX, +inf] or [-inf, -DBL_MAX] by
+// the sign of a dividend not containing 0.
 interval operator/(const interval& a, const interval& b);
 interval operator-(const interval& a);
 

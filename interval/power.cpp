@@ -34,7 +34,7 @@ double chained_power(double a, unsigned m) {
 double mpfr_power(double a, int n, mpfr_rnd_t direction) {
   mpfr_t v;
   mpfr_init2(v, 53);
-  mpfr_set_d(v, a, MPFR_RNDN);
+  mpfr_set_d(v, a + 0.0, MPFR_RNDN);  // +0 for -0: the base is a magnitude
   mpfr_pow_si(v, v, n, direction);
   const double r = mpfr_get_d(v, direction);
   mpfr_clear(v);
