@@ -9,7 +9,9 @@
 }
 
 %code {
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "expression/expression.h"
 

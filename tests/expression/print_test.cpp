@@ -203,6 +203,15 @@ TEST(Printer, PartialOperatorPrintsItsSymbol) {
   Node partial = make('p', 0);
   partial.symbol = "x";
   EXPECT_EQ(Arbre2Chaine({partial}, 0), "partial_x");
+  // A sum of bare operators reads back; a coefficient's product puts the
+  // operator in parentheses, where the grammar does not accept it.
+  const expression sum("partial_x+partial_y+partial_z");
+  const expression reread(Arbre2Chaine(sum.tree, 4));
+  EXPECT_TRUE(same_tree(reread.tree, sum.tree));
+  testing::internal::CaptureStdout();
+  const expression product(Arbre2Chaine(expression("x*partial_y").tree, 2));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERREUR: syntax error\n");
+  EXPECT_EQ(product.text, "(x)*(partial_y)");
 }
 
 TEST(Printer, SubtreeByIndex) {
