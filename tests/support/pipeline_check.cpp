@@ -1,0 +1,371 @@
+#include "tests/support/pipeline_check.h"
+
+#include <mpfi.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <random>
+#include <set>
+#include <sstream>
+#include <vector>
+
+#include "domain/domain.h"
+#include "expression/expression.h"
+
+namespace {
+
+// Enough bits that the reference enclosure of a value is far tighter than any
+// double interval it is compared with.
+constexpr mpfr_prec_t kPrecision = 200;
+// Larger trees are still run through every stage but not compared with the
+// reference, which recurses on the tree.
+constexpr std::size_t kMaxCheckedNodes = 4000;
+// Differentiation and the centred form cost a derivation per variable.
+constexpr std::size_t kMaxDerivedVariables = 3;
+
+class Mpfi {
+ public:
+  Mpfi() { mpfi_init2(v, kPrecision); }
+  ~Mpfi() { mpfi_clear(v); }
+  Mpfi(const Mpfi&) = delete;
+  Mpfi& operator=(const Mpfi&) = delete;
+  mpfi_t v;
+};
+
+bool valid_child(const std::vector<Node>& t, int parent, int child) {
+  return child >= 0 && child < parent;
+}
+
+// The integer exponent the language uses for the power node at i: the upper bound
+// of the exponent's own enclosure, truncated toward zero.
+std::optional<int> exponent_of(const std::vector<Node>& t, int i, const domain& box) {
+  const double up = Eval(t, t[i].right, box).sup();
+  if (!(up > static_cast<double>(INT_MIN) - 1.0 && up < static_cast<double>(INT_MAX) + 1.0)) {
+    return std::nullopt;
+  }
+  return static_cast<int>(up);
+}
+
+// Reference enclosure of the subtree at i over box (each component an interval,
+// for sample points a single double), with the language's meaning of every kind.
+// Returns false where the value is not defined everywhere on the box (a
+// logarithm or square root reaching non-positive numbers, a division by an
+// interval holding 0, a pole) or for a kind without a value.
+bool reference(const std::vector<Node>& t, int i, const domain& box, mpfi_t out) {
+  const Node& n = t[i];
+  const auto kind = kind_of(n.type);
+  if (!kind) return false;
+  const KindInfo info = *kind_info(n.type);
+  Mpfi a, b;
+  if (info.arity >= 1) {
+    if (!valid_child(t, i, n.left) || !reference(t, n.left, box, a.v)) return false;
+  }
+  if (info.arity == 2 && *kind != Kind::Power) {
+    if (!valid_child(t, i, n.right) || !reference(t, n.right, box, b.v)) return false;
+  }
+  switch (*kind) {
+    case Kind::Sum:
+      mpfi_add(out, a.v, b.v);
+      break;
+    case Kind::Difference:
+      mpfi_sub(out, a.v, b.v);
+      break;
+    case Kind::Product:
+      mpfi_mul(out, a.v, b.v);
+      break;
+    case Kind::Quotient:
+      if (mpfi_has_zero(b.v)) return false;
+      mpfi_div(out, a.v, b.v);
+      break;
+    case Kind::Power: {
+      if (!valid_child(t, i, n.right)) return false;
+      const std::optional<int> e = exponent_of(t, i, box);
+      if (!e) return false;
+      if (*e < 0 && mpfi_has_zero(a.v)) return false;
+      // Repeated squaring on an interval widens it; compute |e| factors one by
+      // one from the base, which at a sample point is a single number anyway.
+      mpfi_set_si(out, 1);
+      const long count = std::labs(static_cast<long>(*e));
+      if (count > 4096) return false;
+      if (count % 2 == 0 && count > 0) {
+        Mpfi sq;
+        mpfi_sqr(sq.v, a.v);  // even powers of an interval holding 0 start at 0
+        for (long k = 0; k < count / 2; ++k) mpfi_mul(out, out, sq.v);
+      } else {
+        for (long k = 0; k < count; ++k) mpfi_mul(out, out, a.v);
+      }
+      if (*e < 0) mpfi_inv(out, out);
+      break;
+    }
+    case Kind::Negation:
+      mpfi_neg(out, a.v);
+      break;
+    case Kind::Sine:
+      mpfi_sin(out, a.v);
+      break;
+    case Kind::Cosine:
+      mpfi_cos(out, a.v);
+      break;
+    case Kind::Tangent:
+      mpfi_tan(out, a.v);
+      break;
+    case Kind::Arctangent:
+      mpfi_atan(out, a.v);
+      break;
+    case Kind::Exponential:
+      mpfi_exp(out, a.v);
+      break;
+    case Kind::Logarithm:
+      if (!mpfi_is_strictly_pos(a.v)) return false;
+      mpfi_log(out, a.v);
+      break;
+    case Kind::SquareRoot:
+      if (!mpfi_is_nonneg(a.v)) return false;
+      mpfi_sqrt(out, a.v);
+      break;
+    case Kind::Square:
+      mpfi_sqr(out, a.v);
+      break;
+    case Kind::HypCosine:
+      mpfi_cosh(out, a.v);
+      break;
+    case Kind::HypSine:
+      mpfi_sinh(out, a.v);
+      break;
+    case Kind::Constant:
+      mpfi_set_d(out, n.value);
+      break;
+    case Kind::Variable: {
+      const auto it = box.intervals.find(n.symbol);
+      if (it == box.intervals.end()) {
+        mpfi_set_si(out, 0);
+      } else {
+        mpfi_interv_d(out, it->second.inf(), it->second.sup());
+      }
+      break;
+    }
+    case Kind::Partial:
+      return false;
+  }
+  return mpfi_bounded_p(out) && !mpfi_nan_p(out);
+}
+
+// True when the reference enclosure lies wholly outside x: then x misses the true
+// value for certain.
+bool misses(const interval& x, mpfi_t ref) {
+  if (x.isEmpty()) return true;
+  return mpfr_cmp_d(&ref->right, x.inf()) < 0 || mpfr_cmp_d(&ref->left, x.sup()) > 0;
+}
+
+std::string describe(const interval& x) {
+  std::ostringstream os;
+  os.precision(17);
+  if (x.isEmpty()) return "empty";
+  os << "[" << x.inf() << ", " << x.sup() << "]";
+  return os.str();
+}
+
+std::string describe(mpfi_t ref) {
+  std::ostringstream os;
+  os.precision(17);
+  os << "[" << mpfr_get_d(&ref->left, MPFR_RNDD) << ", " << mpfr_get_d(&ref->right, MPFR_RNDU)
+     << "]";
+  return os.str();
+}
+
+std::uint64_t fnv1a(std::string_view text) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : text) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+// Every variable name under any node of the tree, exponents included.
+std::set<std::string> all_symbols(const std::vector<Node>& t) {
+  std::set<std::string> names;
+  for (const Node& n : t) {
+    if (n.type == 'V') names.insert(n.symbol);
+  }
+  return names;
+}
+
+bool subtree_has(const std::vector<Node>& t, int i, char type) {
+  std::vector<int> todo{i};
+  while (!todo.empty()) {
+    const int k = todo.back();
+    todo.pop_back();
+    if (k < 0 || k >= static_cast<int>(t.size())) continue;
+    if (t[k].type == type) return true;
+    todo.push_back(t[k].left);
+    todo.push_back(t[k].right);
+  }
+  return false;
+}
+
+struct Reachable {
+  bool constant_exponents = true;  // no power reads a variable in its exponent
+  bool integer_exponents = true;   // ... and every exponent is an integer
+  bool negative_exponent = false;
+  bool partial = false;  // a partial-derivative symbol is reached
+};
+
+Reachable inspect(const std::vector<Node>& t, const domain& box) {
+  Reachable r;
+  if (t.empty()) return r;
+  std::vector<int> todo{static_cast<int>(t.size()) - 1};
+  while (!todo.empty()) {
+    const int k = todo.back();
+    todo.pop_back();
+    if (k < 0 || k >= static_cast<int>(t.size())) continue;
+    const Node& n = t[k];
+    if (n.type == 'p') r.partial = true;
+    if (n.type == 'P' && n.right >= 0 && n.right < k) {
+      if (subtree_has(t, n.right, 'V') || subtree_has(t, n.right, 'p')) {
+        r.constant_exponents = false;
+      } else {
+        const interval e = Eval(t, n.right, box);
+        if (!(e.isPoint() && e.inf() == std::trunc(e.inf()))) r.integer_exponents = false;
+        if (e.sup() < 0) r.negative_exponent = true;
+      }
+    }
+    todo.push_back(n.left);
+    todo.push_back(n.right);
+  }
+  r.integer_exponents = r.integer_exponents && r.constant_exponents;
+  return r;
+}
+
+// A box for the variables, chosen from the input's hash so that the fuzzer
+// explores boxes too: negative, positive, straddling 0, points.
+domain box_for(const std::set<std::string>& names, std::uint64_t seed) {
+  static const double kEnds[] = {-3, -2, -1, -0.5, -0.125, 0, 0.1, 0.25, 0.5, 1, 1.5, 2, 3, 7};
+  constexpr int kCount = sizeof kEnds / sizeof kEnds[0];
+  std::mt19937_64 rng(seed);
+  domain box;
+  for (const std::string& v : names) {
+    double a = kEnds[rng() % kCount], b = kEnds[rng() % kCount];
+    if (a > b) std::swap(a, b);
+    box.intervals[v] = interval(a, b);
+  }
+  return box;
+}
+
+std::vector<domain> sample_points(const domain& box, std::uint64_t seed) {
+  std::mt19937_64 rng(seed ^ 0x9e3779b97f4a7c15ull);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  std::vector<domain> points(4);
+  for (const auto& [name, x] : box.intervals) {
+    const double lo = x.inf(), hi = x.sup();
+    const double values[4] = {lo, hi, 0.5 * lo + 0.5 * hi, lo + u(rng) * (hi - lo)};
+    for (int k = 0; k < 4; ++k) {
+      const double v = std::min(hi, std::max(lo, values[k]));
+      points[k].intervals[name] = interval(v);
+    }
+  }
+  return points;
+}
+
+// Checks that enclosure (computed by `what` over box) contains the value of tree
+// at every sample point where that value is defined.
+std::string check_contains(const char* what, const interval& enclosure,
+                           const std::vector<Node>& tree, const std::vector<domain>& points,
+                           std::string_view text) {
+  for (const domain& p : points) {
+    Mpfi ref;
+    if (!reference(tree, static_cast<int>(tree.size()) - 1, p, ref.v)) continue;
+    if (misses(enclosure, ref.v)) {
+      std::ostringstream os;
+      os << what << " " << describe(enclosure) << " misses the value " << describe(ref.v)
+         << " of \"" << text << "\" at";
+      for (const auto& [name, x] : p.intervals) os << " " << name << "=" << x.inf();
+      return os.str();
+    }
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string check_pipeline(std::string_view text, const std::string& scratch_dir) {
+  const std::string source(text);
+  expression e(source);
+
+  // Printing reads back: the printed text parses to a tree that prints the same.
+  expression printed = e;
+  printed.ArbreToChaine();
+  if (!e.tree.empty()) {
+    expression again(printed.text);
+    again.ArbreToChaine();
+    if (again.text != printed.text) {
+      return "print/parse/print differs: \"" + printed.text + "\" then \"" + again.text + "\"";
+    }
+  }
+
+  const std::uint64_t seed = fnv1a(text);
+  const domain box = box_for(all_symbols(e.tree), seed);
+  const std::vector<domain> points = sample_points(box, seed);
+  const bool checked = !e.tree.empty() && e.tree.size() <= kMaxCheckedNodes;
+  const Reachable shape = inspect(e.tree, box);
+
+  const interval natural = e.Evalue(box);
+  if (checked && shape.constant_exponents) {
+    std::string failure = check_contains("natural enclosure", natural, e.tree, points, text);
+    if (!failure.empty()) return failure;
+  }
+
+  expression simplified = e;
+  simplified.Simplify();
+  if (simplified.tree.size() != e.tree.size()) return "simplification changed the tree's length";
+  if (checked && shape.constant_exponents) {
+    std::string failure =
+        check_contains("simplified enclosure", simplified.Evalue(box), e.tree, points, text);
+    if (!failure.empty()) return failure;
+  }
+
+  // The mean-value form needs the expression defined on the whole box and a
+  // derivative that means what the language computes: integer exponents only.
+  std::size_t derived = 0;
+  for (const std::string& v : e.variables) {
+    if (derived++ == kMaxDerivedVariables) break;
+    expression d = e.derive(v);
+    if (checked && d.tree.size() <= kMaxCheckedNodes && shape.constant_exponents) {
+      std::string failure =
+          check_contains("derivative enclosure", d.Evalue(box), d.tree, points, d.text);
+      if (!failure.empty()) return failure;
+    }
+    d.ToDot((scratch_dir + "/derivative.dot").c_str());
+  }
+  if (e.variables.size() <= kMaxDerivedVariables) {
+    const interval centred = e.forme_centre(box);
+    Mpfi whole;
+    if (checked && shape.integer_exponents && !shape.partial &&
+        reference(e.tree, static_cast<int>(e.tree.size()) - 1, box, whole.v)) {
+      std::string failure = check_contains("centred form", centred, e.tree, points, text);
+      if (!failure.empty()) return failure;
+    }
+  }
+
+  taylor u;
+  for (const auto& [name, x] : box.intervals) {
+    u.series[name] = {x, interval(1.0), interval(0.0), interval(0.0), interval(0.0)};
+  }
+  const std::vector<interval> series = e.taylor_ode(u, 4);
+  if (!e.tree.empty() && series.size() != 5) return "interval Taylor series of the wrong length";
+  if (checked && !series.empty() && shape.constant_exponents && !shape.negative_exponent) {
+    std::string failure = check_contains("Taylor coefficient 0", series[0], e.tree, points, text);
+    if (!failure.empty()) return failure;
+  }
+  e.taylor_f(box, 4);
+
+  e.ToDot((scratch_dir + "/expression.dot").c_str());
+  e.ToLatex((scratch_dir + "/expression.tex").c_str());
+  simplified.ToLatex((scratch_dir + "/simplified.tex").c_str());
+  return "";
+}
