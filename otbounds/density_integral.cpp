@@ -1,0 +1,105 @@
+#include "otbounds/density_integral.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "domain/eval.h"
+
+namespace {
+
+// Highest derivative built; the remainder term of the expansion uses it.
+constexpr int kHighestOrder = 4;
+// A derivative tree beyond this size costs more to evaluate than it saves.
+constexpr std::size_t kLargestTree = 4000;
+
+const double kFactorial[] = {1.0, 1.0, 2.0, 6.0, 24.0};
+
+bool bounded(const interval& v) {
+  return !v.isEmpty() && std::isfinite(v.inf()) && std::isfinite(v.sup());
+}
+
+// The exact integral of (x - c)^k over [a, b], enclosed: ((b - c)^(k+1) - (a - c)^(k+1)) / (k + 1).
+interval moment(double a, double b, double c, int k) {
+  const interval hi = power(interval(b) - interval(c), k + 1);
+  const interval lo = power(interval(a) - interval(c), k + 1);
+  return (hi - lo) / interval(static_cast<double>(k + 1));
+}
+
+}  // namespace
+
+density_integral::density_integral(const expression& f, const std::string& var) : var_(var) {
+  derivatives_.push_back(f);
+  while (static_cast<int>(derivatives_.size()) <= kHighestOrder) {
+    expression next = derivatives_.back().derive(var);
+    if (next.tree.empty() || next.tree.size() > kLargestTree) break;
+    derivatives_.push_back(std::move(next));
+  }
+  box_.intervals[var_] = interval(0.0, 1.0);
+}
+
+interval density_integral::at(int order, const interval& where) const {
+  box_.intervals[var_] = where;
+  const std::vector<Node>& tree = derivatives_[order].tree;
+  return eval_subtree(tree, static_cast<int>(tree.size()) - 1, box_);
+}
+
+interval density_integral::range(double a, double b) const {
+  return at(0, interval(a, b));
+}
+
+interval density_integral::slope(double a, double b) const {
+  if (derivatives_.size() < 2) return interval::entire();
+  return at(1, interval(a, b));
+}
+
+// On [a, b] with c a double near the centre, Taylor's theorem with the Lagrange
+// remainder gives, for every x, f(x) = sum_{k<K} f^(k)(c)/k! (x-c)^k + f^(K)(xi)/K!
+// (x-c)^K with xi in [a, b]. For even K the weight (x-c)^K is never negative, so
+// the integral of the remainder lies in f^(K)([a, b])/K! times the integral of
+// (x-c)^K. The odd moments are tiny but not zero (c is only near the centre) and
+// are kept. Orders 4, 2 and 0 are tried in turn until the remainder is bounded; the
+// order-0 form is the plain enclosure of f over [a, b] times b - a.
+interval density_integral::mass_once(double a, double b) const {
+  const double c = a + (b - a) / 2;
+  const int highest = static_cast<int>(derivatives_.size()) - 1;
+  for (int order = highest - highest % 2; order >= 0; order -= 2) {
+    const interval remainder = at(order, interval(a, b));
+    if (!bounded(remainder)) continue;
+    interval sum = remainder / interval(kFactorial[order]) * moment(a, b, c, order);
+    for (int k = 0; k < order; ++k) {
+      const interval value = at(k, interval(c));
+      sum += value / interval(kFactorial[k]) * moment(a, b, c, k);
+    }
+    if (bounded(sum)) return sum;
+  }
+  return range(a, b) * (interval(b) - interval(a));
+}
+
+interval density_integral::mass(double a, double b, double width_per_unit, int max_pieces) const {
+  struct piece {
+    double a, b;
+    interval m;
+  };
+  const auto narrower = [](const piece& p, const piece& q) { return p.m.width() < q.m.width(); };
+  const auto total_width = [](const std::vector<piece>& all) {
+    double w = 0.0;
+    for (const piece& p : all) w += p.m.width();
+    return w;
+  };
+  std::vector<piece> pieces{{a, b, mass_once(a, b)}};
+  const double target = width_per_unit * (b - a);
+  while (!(total_width(pieces) <= target) && static_cast<int>(pieces.size()) < max_pieces) {
+    std::pop_heap(pieces.begin(), pieces.end(), narrower);
+    const piece widest = pieces.back();
+    const double mid = widest.a + (widest.b - widest.a) / 2;
+    if (!(mid > widest.a && mid < widest.b)) break;
+    pieces.back() = {widest.a, mid, mass_once(widest.a, mid)};
+    std::push_heap(pieces.begin(), pieces.end(), narrower);
+    pieces.push_back({mid, widest.b, mass_once(mid, widest.b)});
+    std::push_heap(pieces.begin(), pieces.end(), narrower);
+  }
+  interval total(0.0);
+  for (const piece& p : pieces) total += p.m;
+  return total;
+}

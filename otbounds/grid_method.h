@@ -1,0 +1,18 @@
+// The grid method: certified lower and upper bounds of the optimal-transport cost
+// for any cost, from n cells per marginal, LEMON's network simplex and weak duality.
+#ifndef OTBOUNDS_GRID_METHOD_H
+#define OTBOUNDS_GRID_METHOD_H
+
+#include <string>
+
+#include "otbounds/progress_bar.h"
+#include "otbounds/transport_bounds.h"
+#include "otbounds/transport_problem.h"
+
+// Encloses the optimal-transport cost of a checked problem with n >= 1 cells per
+// marginal. When lp_file is not empty, the discrete programme that is solved is
+// also written there in CPLEX LP format; lp_written tells whether that worked.
+transport_bounds grid_bounds(const transport_problem& problem, int n, const std::string& lp_file,
+                             bool& lp_written, progress_bar& progress);
+
+#endif

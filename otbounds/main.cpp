@@ -1,0 +1,9 @@
+// otbounds: a certified enclosure of the continuous optimal-transport cost between
+// two densities on [0, 1]. See `otbounds --help`.
+#include <iostream>
+
+#include "otbounds/run.h"
+
+int main(int argc, char** argv) {
+  return run_otbounds(argc, argv, std::cout, std::cerr);
+}

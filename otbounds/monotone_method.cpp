@@ -1,0 +1,229 @@
+#include "otbounds/monotone_method.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "domain/domain.h"
+#include "domain/eval.h"
+#include "otbounds/density_integral.h"
+#include "otbounds/distribution.h"
+
+// Why each piece's enclosure holds.
+//
+// With Q1 = F^-1 and Q2 = G^-1 (the left-continuous quantile functions) the cost of
+// the comonotone coupling is the integral over [0, 1] of g(t) = c(Q1(t), Q2(t)).
+// On a piece [ta, tb] both quantiles are non-decreasing, so (Q1(t), Q2(t)) stays in
+// the box B = [lo Q1(ta), hi Q1(tb)] x [lo Q2(ta), hi Q2(tb)] built from the
+// quantile enclosures, and the integral lies in c(B) (tb - ta). That first-order
+// enclosure is always available.
+//
+// Where f > 0 on the x side of B and g > 0 on its y side (proved by their
+// enclosures), the quantiles are twice differentiable: Q1' = 1/f(Q1),
+// Q1'' = -f'(Q1)/f(Q1)^3, and the same for Q2. Then g is C^2 on the piece and, with
+// tm the exact midpoint and D = tb - ta, Taylor's theorem gives
+// g(t) = g(tm) + g'(tm)(t - tm) + g''(xi_t)(t - tm)^2 / 2; the linear term
+// integrates to 0 and the weight (t - tm)^2 is not negative, so the integral lies in
+// g(tm) D + g''(B) D^3 / 24, where
+// g'' = cxx Q1'^2 + 2 cxy Q1' Q2' + cyy Q2'^2 + cx Q1'' + cy Q2''
+// is enclosed over B and g(tm) over the box of the quantile enclosures at tm. Its
+// width shrinks like D^4 on smooth stretches. Both enclosures hold, so the piece
+// keeps their intersection.
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+double seconds_since(clock_type::time_point start) {
+  return std::chrono::duration<double>(clock_type::now() - start).count();
+}
+
+bool bounded(const interval& v) {
+  return !v.isEmpty() && std::isfinite(v.inf()) && std::isfinite(v.sup());
+}
+
+// Quantile enclosures of both marginals at one t.
+struct quantiles {
+  interval x, y;
+};
+
+struct piece {
+  double ta, tb;
+  quantiles qa, qm, qb;  // at ta, at the midpoint, at tb
+  interval value;        // encloses the integral of g over [ta, tb]
+};
+
+class comonotone_integrand {
+ public:
+  explicit comonotone_integrand(const transport_problem& problem)
+      : fx_(problem.mu, "x"), fy_(problem.nu, "y"), cost_(problem.cost) {
+    expression source = problem.cost;
+    expression cx = source.derive("x");
+    expression cy = source.derive("y");
+    cxx_ = cx.derive("x");
+    cxy_ = cx.derive("y");
+    cyy_ = cy.derive("y");
+    cx_ = cx;
+    cy_ = cy;
+    box_.intervals["x"] = interval(0.0);
+    box_.intervals["y"] = interval(0.0);
+    second_order_ = !(cx_.tree.empty() || cy_.tree.empty() || cxx_.tree.empty() ||
+                      cxy_.tree.empty() || cyy_.tree.empty());
+  }
+
+  const density_integral& mu() const { return fx_; }
+  const density_integral& nu() const { return fy_; }
+
+  interval enclose(const piece& p) {
+    const interval dt = interval(p.tb) - interval(p.ta);
+    const interval bx(p.qa.x.inf(), p.qb.x.sup());
+    const interval by(p.qa.y.inf(), p.qb.y.sup());
+    const interval first = at(cost_, bx, by) * dt;
+    if (!second_order_) return first;
+    const interval f = fx_.range(bx.inf(), bx.sup());
+    const interval g = fy_.range(by.inf(), by.sup());
+    if (!(f.inf() > 0.0) || !(g.inf() > 0.0)) return first;
+    const interval d1 = interval(1.0) / f;                               // Q1'
+    const interval d2 = interval(1.0) / g;                               // Q2'
+    const interval dd1 = -fx_.slope(bx.inf(), bx.sup()) * power(d1, 3);  // Q1''
+    const interval dd2 = -fy_.slope(by.inf(), by.sup()) * power(d2, 3);  // Q2''
+    const interval curvature =
+        at(cxx_, bx, by) * power(d1, 2) + interval(2.0) * at(cxy_, bx, by) * d1 * d2 +
+        at(cyy_, bx, by) * power(d2, 2) + at(cx_, bx, by) * dd1 + at(cy_, bx, by) * dd2;
+    const interval centre = at(cost_, p.qm.x, p.qm.y);
+    const interval second = centre * dt + curvature * power(dt, 3) / interval(24.0);
+    if (!bounded(second)) return first;
+    const interval both = first.intersect(second);
+    return both.isEmpty() ? first : both;
+  }
+
+ private:
+  interval at(const expression& e, const interval& x, const interval& y) {
+    box_.intervals["x"] = x;
+    box_.intervals["y"] = y;
+    return eval_subtree(e.tree, static_cast<int>(e.tree.size()) - 1, box_);
+  }
+
+  density_integral fx_, fy_;
+  expression cost_, cx_, cy_, cxx_, cxy_, cyy_;
+  bool second_order_ = false;
+  domain box_;
+};
+
+// The first pieces are 2^kFirstLevels equal parts of [0, 1].
+constexpr int kFirstLevels = 4;
+// A split whose two halves keep more than this share of the parent's width has
+// reached the resolution of the quantile enclosures.
+constexpr double kNoProgress = 0.95;
+
+double total_width(const std::vector<piece>& pieces) {
+  double w = 0.0;
+  for (const piece& p : pieces) w += p.value.width();
+  return w;
+}
+
+// The enclosure of the whole integral, summed in the order of the pieces.
+interval total(const std::vector<piece>& pieces) {
+  interval sum(0.0);
+  for (const piece& p : pieces) sum += p.value;
+  return sum;
+}
+
+}  // namespace
+
+transport_bounds monotone_bounds(const transport_problem& problem, double tol,
+                                 progress_bar& progress, int max_pieces) {
+  transport_bounds result;
+  result.method = "monotone";
+
+  auto start = clock_type::now();
+  progress.show("distribution functions", 0.0);
+  comonotone_integrand integrand(problem);
+  const distribution mu(integrand.mu());
+  const distribution nu(integrand.nu());
+  const auto quantiles_at = [&](double t) { return quantiles{mu.quantile(t), nu.quantile(t)}; };
+  result.phases.push_back({"distribution functions", seconds_since(start)});
+
+  start = clock_type::now();
+  const int first = 1 << kFirstLevels;
+  std::vector<quantiles> grid(2 * first + 1);
+  for (int k = 0; k <= 2 * first; ++k) grid[k] = quantiles_at(k / (2.0 * first));
+  std::vector<piece> pieces;
+  pieces.reserve(static_cast<std::size_t>(std::min(max_pieces, 1 << 16)));
+  for (int k = 0; k < first; ++k) {
+    piece p{k / static_cast<double>(first),
+            (k + 1) / static_cast<double>(first),
+            grid[2 * k],
+            grid[2 * k + 1],
+            grid[2 * k + 2],
+            interval()};
+    p.value = integrand.enclose(p);
+    pieces.push_back(p);
+  }
+  const auto wider = [&](int a, int b) {
+    return pieces[a].value.width() < pieces[b].value.width();
+  };
+  std::vector<int> heap(pieces.size());
+  for (std::size_t i = 0; i < heap.size(); ++i) heap[i] = static_cast<int>(i);
+  std::make_heap(heap.begin(), heap.end(), wider);
+
+  const double initial = total_width(pieces);
+  double width = initial;
+  // The running sum of widths only says when to look at the true sum; when the
+  // rounding of that sum keeps it above tol, aim lower.
+  double target = tol;
+  const auto done = [&]() {
+    if (width >= target) return false;
+    width = total_width(pieces);
+    if (total(pieces).width() < tol) return true;
+    target = width / 2;
+    return false;
+  };
+  while (!done() && !heap.empty() && static_cast<int>(pieces.size()) < max_pieces) {
+    std::pop_heap(heap.begin(), heap.end(), wider);
+    const int index = heap.back();
+    heap.pop_back();
+    const piece parent = pieces[static_cast<std::size_t>(index)];
+    const double tm = parent.ta + (parent.tb - parent.ta) / 2;
+    const double t1 = parent.ta + (tm - parent.ta) / 2;
+    const double t3 = tm + (parent.tb - tm) / 2;
+    // A piece too short to split in doubles leaves the heap for good.
+    if (!(parent.ta < t1 && t1 < tm && tm < t3 && t3 < parent.tb)) continue;
+    piece left{parent.ta, tm, parent.qa, quantiles_at(t1), parent.qm, interval()};
+    piece right{tm, parent.tb, parent.qm, quantiles_at(t3), parent.qb, interval()};
+    left.value = integrand.enclose(left);
+    right.value = integrand.enclose(right);
+    const double split = left.value.width() + right.value.width();
+    // Halves that are not narrower leave the heap: the quantile enclosures, not
+    // the length of the piece, limit them now.
+    const bool progressing = split <= kNoProgress * parent.value.width();
+    width += split - parent.value.width();
+    if (!std::isfinite(width)) width = total_width(pieces) + split - parent.value.width();
+    pieces[static_cast<std::size_t>(index)] = left;
+    pieces.push_back(right);
+    if (progressing) {
+      heap.push_back(index);
+      std::push_heap(heap.begin(), heap.end(), wider);
+      heap.push_back(static_cast<int>(pieces.size()) - 1);
+      std::push_heap(heap.begin(), heap.end(), wider);
+    }
+    if (initial > tol && width > 0.0) {
+      progress.show("quadrature", std::log(initial / width) / std::log(initial / tol));
+    }
+  }
+  const interval sum = total(pieces);
+  result.value = sum;
+  result.resolution = static_cast<int>(pieces.size());
+  if (sum.width() < tol) {
+    result.note = "width below the tolerance";
+  } else if (heap.empty()) {
+    result.note = "the width cannot shrink further (resolution of the quantile enclosures)";
+  } else {
+    result.note = "stopped at the limit of pieces";
+  }
+  result.phases.push_back({"quadrature", seconds_since(start)});
+  progress.finish();
+  return result;
+}

@@ -1,0 +1,19 @@
+// The monotone method: for costs whose mixed derivative d2c/dxdy is never positive
+// on the unit square, the comonotone coupling is optimal and the cost is the
+// integral over t in [0, 1] of c(F^-1(t), G^-1(t)); it is enclosed by adaptive
+// validated quadrature in t.
+#ifndef OTBOUNDS_MONOTONE_METHOD_H
+#define OTBOUNDS_MONOTONE_METHOD_H
+
+#include "otbounds/progress_bar.h"
+#include "otbounds/transport_bounds.h"
+#include "otbounds/transport_problem.h"
+
+// Encloses the integral of c(F^-1(t), G^-1(t)) over [0, 1] for a checked problem,
+// refining until the width is below tol, until no piece can be made narrower, or
+// until max_pieces pieces. The result encloses the optimal-transport cost only when
+// the mixed derivative of the cost has been proved <= 0 (see sign_proof.h).
+transport_bounds monotone_bounds(const transport_problem& problem, double tol,
+                                 progress_bar& progress, int max_pieces = 1 << 20);
+
+#endif

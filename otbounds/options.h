@@ -1,0 +1,34 @@
+// The command line of otbounds, read GNU style with getopt_long.
+#ifndef OTBOUNDS_OPTIONS_H
+#define OTBOUNDS_OPTIONS_H
+
+#include <string>
+
+#include "otbounds/transport_problem.h"
+
+enum class method_choice { automatic, grid, monotone };
+
+struct options {
+  problem_texts texts;  // the driver's problem unless --mu, --nu, --cost say otherwise
+  method_choice method = method_choice::automatic;
+  int n = 300;        // cells per marginal for the grid method
+  double tol = 1e-6;  // target width for the monotone method
+  std::string lp_file;
+  bool json = false;
+  bool progress = false;
+  bool help = false;
+};
+
+// Smallest and largest accepted -n: the grid method keeps n^2 cost enclosures.
+constexpr int kMinCells = 1;
+constexpr int kMaxCells = 4096;
+
+// Reads argv into out (starting from the defaults). Returns the message for the
+// first fault, naming the option, or the empty string. Resets getopt's state
+// first, so it can be called more than once in a process.
+std::string parse_options(int argc, char** argv, options& out);
+
+// The text that --help prints, with examples.
+std::string help_text();
+
+#endif

@@ -1,0 +1,42 @@
+#include "otbounds/sign_proof.h"
+
+#include <cmath>
+#include <vector>
+
+#include "domain/domain.h"
+#include "domain/eval.h"
+
+sign_outcome prove_mixed_derivative_nonpositive(const expression& cost, int max_boxes) {
+  expression source = cost;
+  const expression mixed = source.derive("x").derive("y");
+  const int root = static_cast<int>(mixed.tree.size()) - 1;
+  if (root < 0) return {sign_verdict::undecided, 0};
+
+  struct square {
+    interval x, y;
+  };
+  std::vector<square> pending{{interval(0.0, 1.0), interval(0.0, 1.0)}};
+  domain box;
+  int boxes = 0;
+  while (!pending.empty()) {
+    if (boxes >= max_boxes) return {sign_verdict::undecided, boxes};
+    const square s = pending.back();
+    pending.pop_back();
+    box.intervals["x"] = s.x;
+    box.intervals["y"] = s.y;
+    const interval d = eval_subtree(mixed.tree, root, box);
+    ++boxes;
+    if (!d.isEmpty() && d.inf() > 0.0) return {sign_verdict::disproved, boxes};
+    if (!d.isEmpty() && std::isfinite(d.inf()) && d.sup() <= 0.0) continue;
+    if (s.x.width() >= s.y.width()) {
+      const double m = s.x.mid();
+      pending.push_back({interval(s.x.inf(), m), s.y});
+      pending.push_back({interval(m, s.x.sup()), s.y});
+    } else {
+      const double m = s.y.mid();
+      pending.push_back({s.x, interval(s.y.inf(), m)});
+      pending.push_back({s.x, interval(m, s.y.sup())});
+    }
+  }
+  return {sign_verdict::proved, boxes};
+}

@@ -1,0 +1,25 @@
+// Proof that the mixed derivative d2c/dxdy of a cost is never positive on the unit
+// square, the condition under which the comonotone coupling is optimal.
+#ifndef OTBOUNDS_SIGN_PROOF_H
+#define OTBOUNDS_SIGN_PROOF_H
+
+#include "expression/expression.h"
+
+enum class sign_verdict {
+  proved,     // the enclosure of d2c/dxdy is <= 0 on every piece of a cover of the square
+  disproved,  // some box has an enclosure entirely above 0
+  undecided,  // neither, within the budget of boxes
+};
+
+struct sign_outcome {
+  sign_verdict verdict;
+  int boxes;  // boxes evaluated
+};
+
+// Differentiates cost by x then by y and encloses the result over the unit square,
+// bisecting the box along its wider side wherever the sign is not yet decided, up
+// to max_boxes evaluations. An enclosure that is empty or unbounded never counts as
+// a proof. cost is not changed.
+sign_outcome prove_mixed_derivative_nonpositive(const expression& cost, int max_boxes = 20000);
+
+#endif
