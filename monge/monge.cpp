@@ -24,11 +24,13 @@ void append_cell_masses(expression& density, const std::string& var, int n,
   const mesh cells(unit_box(var), n);
   masses.reserve(masses.size() + cells.cells.size());
   for (const domain& cell : cells.cells) {
-    const mesh pieces(cell, sub_cells_per_cell);
+    mesh pieces(cell, sub_cells_per_cell);
     interval mass;
-    for (const domain& piece : pieces.cells) {
+    for (domain& piece : pieces.cells) {
       const interval width(piece.width());
-      mass = mass + density.Evalue(piece) * width;
+      // The sub-mesh is dropped after the sum: its cells can be handed over
+      // rather than copied.
+      mass = mass + density.Evalue(std::move(piece)) * width;
     }
     masses.push_back(mass);
   }

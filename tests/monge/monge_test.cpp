@@ -1,0 +1,712 @@
+// The transport problem: enclosures of the discretisation against exact values,
+// the layout of both linear programmes, their optima checked by LP certificates,
+// the files GLPK writes, the refusals, and the transport program itself.
+#include "monge/monge.h"
+
+#include <gtest/gtest.h>
+#include <mpfr.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "monge/dual.h"
+#include "monge/glpk_adapter.h"
+#include "monge/primal.h"
+
+namespace {
+
+constexpr double continuous_optimum = 2.0 / 105.0;
+
+monge driver_problem() {
+  return monge(expression("1"), expression("(3/2)*(-(y^2)+1)"), expression("(x-y)^2"));
+}
+
+monge discretised_driver_problem(int n) {
+  monge problem = driver_problem();
+  problem.construit_marginale(n);
+  problem.construit_cout(n);
+  return problem;
+}
+
+// Two cells per marginal with distinct bounds everywhere, so that every number of
+// a programme shows where it came from.
+monge hand_made_problem() {
+  monge problem = driver_problem();
+  problem.marginale_x = {interval(0.125, 0.375), interval(0.5, 0.75)};
+  problem.marginale_y = {interval(0.25, 0.3125), interval(0.625, 0.875)};
+  problem.cout_xy = {{interval(0.0, 1.0), interval(2.0, 3.0)},
+                     {interval(4.0, 5.0), interval(6.0, 7.0)}};
+  return problem;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string file_contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+std::string z_line(double z) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "z = %f; ", z);
+  return buffer;
+}
+
+// Runs the test inside a fresh temporary folder, so that the files GLPK writes in
+// the working folder land there; the previous working folder is restored after.
+class in_temp_folder : public testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = std::filesystem::current_path();
+    std::string pattern = (std::filesystem::temp_directory_path() / "monge_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+    std::filesystem::current_path(folder_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(folder_);
+  }
+  std::filesystem::path previous_;
+  std::filesystem::path folder_;
+};
+
+// Exact values at 256 bits: enough to hold sums and products of a few doubles
+// without rounding.
+class exact {
+ public:
+  exact() { mpfr_init2(v_, 256); }
+  explicit exact(double d) : exact() { mpfr_set_d(v_, d, MPFR_RNDN); }
+  exact(const exact& other) : exact() { mpfr_set(v_, other.v_, MPFR_RNDN); }
+  exact& operator=(const exact& other) {
+    mpfr_set(v_, other.v_, MPFR_RNDN);
+    return *this;
+  }
+  ~exact() { mpfr_clear(v_); }
+  friend exact operator+(const exact& a, const exact& b) {
+    exact r;
+    mpfr_add(r.v_, a.v_, b.v_, MPFR_RNDN);
+    return r;
+  }
+  friend exact operator-(const exact& a, const exact& b) {
+    exact r;
+    mpfr_sub(r.v_, a.v_, b.v_, MPFR_RNDN);
+    return r;
+  }
+  friend exact operator*(const exact& a, const exact& b) {
+    exact r;
+    mpfr_mul(r.v_, a.v_, b.v_, MPFR_RNDN);
+    return r;
+  }
+  friend bool operator<(const exact& a, const exact& b) { return mpfr_less_p(a.v_, b.v_) != 0; }
+  // True when [lo, hi] holds the value.
+  bool inside(const interval& x) const {
+    return mpfr_cmp_d(v_, x.inf()) >= 0 && mpfr_cmp_d(v_, x.sup()) <= 0;
+  }
+  double nearest() const { return mpfr_get_d(v_, MPFR_RNDN); }
+
+ private:
+  mpfr_t v_;
+};
+
+// Exact mass of 3/2·(1 - y²) on [a, b]: 3/2·(b - a) - 1/2·(b³ - a³).
+exact second_density_mass(double a, double b) {
+  const exact ea(a), eb(b);
+  return exact(1.5) * (eb - ea) - exact(0.5) * (eb * eb * eb - ea * ea * ea);
+}
+
+// Exact range of (x - y)² over [a, b] × [c, d]: 0 when the intervals meet, else the
+// square of the gap; at most the larger square of b - c and d - a.
+std::pair<exact, exact> cost_range(double a, double b, double c, double d) {
+  const exact lower_gap = exact(c) - exact(b);
+  const exact upper_gap = exact(a) - exact(d);
+  exact low(0.0);
+  if (exact(0.0) < lower_gap) low = lower_gap * lower_gap;
+  if (exact(0.0) < upper_gap) low = upper_gap * upper_gap;
+  const exact s = exact(b) - exact(c);
+  const exact t = exact(d) - exact(a);
+  const exact high = s * s < t * t ? t * t : s * s;
+  return {low, high};
+}
+
+// How far a primal solution x and row multipliers pi (GLPK's signs: reduced cost
+// d = c - Aᵀpi) are from proving each other optimal. Each figure is 0 for an exact
+// certificate: bounds violated by x, sign conditions violated by pi and d, and the
+// difference between the primal and the dual objective (weak duality makes that
+// difference an upper bound on the distance to the optimum).
+struct certificate {
+  double primal_violation = 0.0;
+  double dual_violation = 0.0;
+  double primal_objective = 0.0;
+  double dual_objective = 0.0;
+};
+
+bool has_lower(bound_kind k) {
+  return k == bound_kind::lower || k == bound_kind::double_bounded || k == bound_kind::fixed;
+}
+bool has_upper(bound_kind k) {
+  return k == bound_kind::upper || k == bound_kind::double_bounded || k == bound_kind::fixed;
+}
+
+double bound_violation(const lp_bounds& b, double value) {
+  double v = 0.0;
+  if (has_lower(b.kind)) v = std::max(v, b.lower - value);
+  if (has_upper(b.kind)) v = std::max(v, value - b.upper);
+  return v;
+}
+
+// Contribution of a multiplier m (in the minimising sense) on a row or column
+// with bounds b to the dual objective; a sign the bounds do not allow counts as a
+// violation instead.
+double dual_term(const lp_bounds& b, double m, double& violation) {
+  if (m > 0.0) {
+    if (has_lower(b.kind)) return m * b.lower;
+    violation = std::max(violation, m);
+  } else if (m < 0.0) {
+    if (has_upper(b.kind)) return m * b.upper;
+    violation = std::max(violation, -m);
+  }
+  return 0.0;
+}
+
+certificate certify(const linear_programme& p, const std::vector<double>& x,
+                    const std::vector<double>& pi) {
+  certificate c;
+  const double sense = p.maximise ? -1.0 : 1.0;  // turn a maximisation into a minimisation
+  std::vector<double> activity(p.rows.size(), 0.0);
+  std::vector<double> reduced(p.columns.size());
+  for (std::size_t j = 0; j < p.columns.size(); ++j) {
+    reduced[j] = sense * p.columns[j].objective;
+    c.primal_objective += sense * p.columns[j].objective * x[j];
+    c.primal_violation = std::max(c.primal_violation, bound_violation(p.columns[j].bounds, x[j]));
+  }
+  for (const lp_entry& e : p.entries) {
+    activity[e.row] += e.value * x[e.column];
+    reduced[e.column] -= e.value * sense * pi[e.row];
+  }
+  for (std::size_t r = 0; r < p.rows.size(); ++r) {
+    c.primal_violation =
+        std::max(c.primal_violation, bound_violation(p.rows[r].bounds, activity[r]));
+    c.dual_objective += dual_term(p.rows[r].bounds, sense * pi[r], c.dual_violation);
+  }
+  for (std::size_t j = 0; j < p.columns.size(); ++j) {
+    c.dual_objective += dual_term(p.columns[j].bounds, reduced[j], c.dual_violation);
+  }
+  c.primal_objective *= sense;
+  c.dual_objective *= sense;
+  return c;
+}
+
+// Solves p in GLPK and checks the solution by its certificate; returns the
+// optimum.
+double certified_optimum(const linear_programme& p, simplex_method method) {
+  double z = 0.0;
+  {
+    glpk_problem problem(p);
+    testing::internal::CaptureStdout();
+    problem.simplex(method);
+    testing::internal::GetCapturedStdout();
+    const certificate c = certify(p, problem.column_values(), problem.row_duals());
+    z = problem.objective_value();
+    EXPECT_LT(c.primal_violation, 1e-12);
+    EXPECT_LT(c.dual_violation, 1e-12);
+    EXPECT_NEAR(c.primal_objective, z, 1e-12);
+    EXPECT_NEAR(c.dual_objective, z, 1e-12);
+  }
+  glpk_free_environment();
+  return z;
+}
+
+std::vector<std::tuple<int, int, double>> sorted_entries(const linear_programme& p) {
+  std::vector<std::tuple<int, int, double>> entries;
+  for (const lp_entry& e : p.entries) entries.emplace_back(e.row, e.column, e.value);
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
+// The file GLPK wrote holds the same rows, columns, bounds, objective and matrix
+// as p; numbers go through 15 significant digits of text, hence the tolerance.
+void expect_file_holds(const std::string& path, const linear_programme& p) {
+  {
+    testing::internal::CaptureStdout();
+    const glpk_problem read = glpk_problem::read_cplex(path);
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(read.loaded());
+    const linear_programme back = read.contents();
+    EXPECT_EQ(back.maximise, p.maximise);
+    ASSERT_EQ(back.rows.size(), p.rows.size());
+    ASSERT_EQ(back.columns.size(), p.columns.size());
+    for (std::size_t r = 0; r < p.rows.size(); ++r) {
+      SCOPED_TRACE(p.rows[r].name);
+      EXPECT_EQ(back.rows[r].name, p.rows[r].name);
+      EXPECT_EQ(back.rows[r].bounds.kind, p.rows[r].bounds.kind);
+      EXPECT_NEAR(back.rows[r].bounds.upper, p.rows[r].bounds.upper, 1e-14);
+      EXPECT_NEAR(back.rows[r].bounds.lower, p.rows[r].bounds.lower, 1e-14);
+    }
+    for (std::size_t j = 0; j < p.columns.size(); ++j) {
+      SCOPED_TRACE(p.columns[j].name);
+      EXPECT_EQ(back.columns[j].name, p.columns[j].name);
+      EXPECT_EQ(back.columns[j].bounds.kind, p.columns[j].bounds.kind);
+      EXPECT_NEAR(back.columns[j].objective, p.columns[j].objective, 1e-14);
+    }
+    EXPECT_EQ(sorted_entries(back), sorted_entries(p));
+  }
+  glpk_free_environment();
+  EXPECT_NE(file_contents(path).find("\\* Problem: " + p.name + " *\\"), std::string::npos);
+}
+
+// Reads an LP file back with GLPK's reader and solves it.
+double optimum_of_file(const std::string& path, simplex_method method) {
+  double z = std::nan("");
+  {
+    testing::internal::CaptureStdout();
+    glpk_problem read = glpk_problem::read_cplex(path);
+    if (read.loaded()) {
+      read.simplex(method);
+      z = read.objective_value();
+    }
+    testing::internal::GetCapturedStdout();
+  }
+  glpk_free_environment();
+  return z;
+}
+
+// ---------------------------------------------------------------- discretisation
+
+TEST(Discretisation, EveryEnclosureHoldsTheExactValue) {
+  const int n = 300;
+  const monge problem = discretised_driver_problem(n);
+  ASSERT_EQ(problem.marginale_x.size(), static_cast<std::size_t>(n));
+  ASSERT_EQ(problem.marginale_y.size(), static_cast<std::size_t>(n));
+  ASSERT_EQ(problem.cout_xy.size(), static_cast<std::size_t>(n));
+
+  domain unit;
+  unit.intervals["t"] = interval(0.0, 1.0);
+  const mesh cells(unit, n);
+  for (int i = 0; i < n; ++i) {
+    SCOPED_TRACE("cell " + std::to_string(i));
+    const double a = cells.cells[i].intervals.at("t").inf();
+    const double b = cells.cells[i].intervals.at("t").sup();
+    EXPECT_TRUE((exact(b) - exact(a)).inside(problem.marginale_x[i]));
+    EXPECT_TRUE(second_density_mass(a, b).inside(problem.marginale_y[i]));
+    // The uniform density is enclosed by a point: only rounding widens its mass.
+    EXPECT_LT(problem.marginale_x[i].width(), 1e-15);
+    // The second density decreases, and so do both bounds of its masses.
+    if (i > 0) {
+      EXPECT_LT(problem.marginale_y[i].inf(), problem.marginale_y[i - 1].inf());
+      EXPECT_LT(problem.marginale_y[i].sup(), problem.marginale_y[i - 1].sup());
+    }
+    ASSERT_EQ(problem.cout_xy[i].size(), static_cast<std::size_t>(n));
+    for (int j = 0; j < n; ++j) {
+      const double c = cells.cells[j].intervals.at("t").inf();
+      const double d = cells.cells[j].intervals.at("t").sup();
+      const auto [low, high] = cost_range(a, b, c, d);
+      ASSERT_TRUE(low.inside(problem.cout_xy[i][j])) << "pair " << i << ", " << j;
+      ASSERT_TRUE(high.inside(problem.cout_xy[i][j])) << "pair " << i << ", " << j;
+    }
+  }
+}
+
+TEST(Discretisation, UniformMassIsTheRoundedSumOfSubCellWidths) {
+  const int n = 3;
+  monge problem = driver_problem();
+  problem.construit_marginale(n);
+  domain unit;
+  unit.intervals["x"] = interval(0.0, 1.0);
+  const mesh cells(unit, n);
+  for (int i = 0; i < n; ++i) {
+    interval sum;
+    for (const domain& piece : mesh(cells.cells[i], 300).cells) sum = sum + interval(piece.width());
+    EXPECT_EQ(problem.marginale_x[i].inf(), sum.inf()) << "cell " << i;
+    EXPECT_EQ(problem.marginale_x[i].sup(), sum.sup()) << "cell " << i;
+  }
+}
+
+TEST(Discretisation, SmallCountsAndRepeatedCalls) {
+  monge problem = driver_problem();
+  problem.construit_marginale(1);
+  problem.construit_cout(1);
+  ASSERT_EQ(problem.marginale_x.size(), 1u);
+  ASSERT_EQ(problem.marginale_y.size(), 1u);
+  ASSERT_EQ(problem.cout_xy.size(), 1u);
+  ASSERT_EQ(problem.cout_xy[0].size(), 1u);
+  EXPECT_TRUE(exact(1.0).inside(problem.marginale_x[0]));
+  EXPECT_TRUE(exact(1.0).inside(problem.marginale_y[0]));
+  EXPECT_EQ(problem.cout_xy[0][0].inf(), 0.0);
+  EXPECT_EQ(problem.cout_xy[0][0].sup(), 1.0);
+
+  // A later call replaces the lists.
+  problem.construit_marginale(4);
+  problem.construit_cout(4);
+  problem.construit_marginale(2);
+  problem.construit_cout(2);
+  EXPECT_EQ(problem.marginale_x.size(), 2u);
+  EXPECT_EQ(problem.marginale_y.size(), 2u);
+  ASSERT_EQ(problem.cout_xy.size(), 2u);
+  EXPECT_EQ(problem.cout_xy[1].size(), 2u);
+
+  problem.construit_marginale(0);
+  problem.construit_cout(0);
+  EXPECT_TRUE(problem.marginale_x.empty());
+  EXPECT_TRUE(problem.marginale_y.empty());
+  EXPECT_TRUE(problem.cout_xy.empty());
+}
+
+// ---------------------------------------------------------------- programme layout
+
+struct layout_row {
+  const char* name;
+  bound_kind kind;
+  double lower;
+  double upper;
+};
+struct layout_column {
+  const char* name;
+  bound_kind kind;
+  double objective;
+};
+
+void expect_layout(const linear_programme& p, const std::vector<layout_row>& rows,
+                   const std::vector<layout_column>& columns,
+                   const std::vector<std::pair<int, int>>& entries_one_based) {
+  ASSERT_EQ(p.rows.size(), rows.size());
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    SCOPED_TRACE(rows[r].name);
+    EXPECT_EQ(p.rows[r].name, rows[r].name);
+    EXPECT_EQ(p.rows[r].bounds.kind, rows[r].kind);
+    if (has_lower(rows[r].kind)) {
+      EXPECT_EQ(p.rows[r].bounds.lower, rows[r].lower);
+    }
+    if (has_upper(rows[r].kind)) {
+      EXPECT_EQ(p.rows[r].bounds.upper, rows[r].upper);
+    }
+  }
+  ASSERT_EQ(p.columns.size(), columns.size());
+  for (std::size_t j = 0; j < columns.size(); ++j) {
+    SCOPED_TRACE(columns[j].name);
+    EXPECT_EQ(p.columns[j].name, columns[j].name);
+    EXPECT_EQ(p.columns[j].bounds.kind, columns[j].kind);
+    if (has_lower(columns[j].kind)) {
+      EXPECT_EQ(p.columns[j].bounds.lower, 0.0);
+    }
+    EXPECT_EQ(p.columns[j].objective, columns[j].objective);
+  }
+  ASSERT_EQ(p.entries.size(), entries_one_based.size());
+  for (std::size_t k = 0; k < entries_one_based.size(); ++k) {
+    SCOPED_TRACE("entry " + std::to_string(k + 1));
+    EXPECT_EQ(p.entries[k].row + 1, entries_one_based[k].first);
+    EXPECT_EQ(p.entries[k].column + 1, entries_one_based[k].second);
+    EXPECT_EQ(p.entries[k].value, 1.0);
+  }
+}
+
+class programme_layout : public in_temp_folder {};
+
+TEST_F(programme_layout, DualForOneAndTwoCells) {
+  const monge problem = hand_made_problem();
+  {
+    SCOPED_TRACE("n = 1");
+    dual_sums sums{};
+    const linear_programme p = dual_programme(problem, 1, sums);
+    EXPECT_EQ(p.name, "dual_relache");
+    EXPECT_TRUE(p.maximise);
+    EXPECT_EQ(sums.sx, 0.375);
+    EXPECT_EQ(sums.sy, 0.3125);
+    const double a1 = (0.3125 - 0.375) / 1.0 + 0.375;
+    EXPECT_EQ(sums.sum_a, a1);
+    expect_layout(p, {{"contrainte_1_1", bound_kind::upper, 0.0, 1.0}},
+                  {{"phi_1", bound_kind::free, a1}, {"psi_1", bound_kind::free, 0.3125}},
+                  {{1, 1}, {1, 2}});
+  }
+  {
+    SCOPED_TRACE("n = 2");
+    dual_sums sums{};
+    const linear_programme p = dual_programme(problem, 2, sums);
+    const double sx = 0.375 + 0.75;
+    const double sy = 0.3125 + 0.875;
+    const double a1 = (sy - sx) / 2.0 + 0.375;
+    const double a2 = (sy - sx) / 2.0 + 0.75;
+    EXPECT_EQ(sums.sx, sx);
+    EXPECT_EQ(sums.sy, sy);
+    EXPECT_EQ(sums.sum_a, a1 + a2);
+    expect_layout(p,
+                  {{"contrainte_1_1", bound_kind::upper, 0.0, 1.0},
+                   {"contrainte_1_2", bound_kind::upper, 0.0, 3.0},
+                   {"contrainte_2_1", bound_kind::upper, 0.0, 5.0},
+                   {"contrainte_2_2", bound_kind::upper, 0.0, 7.0}},
+                  {{"phi_1", bound_kind::free, a1},
+                   {"phi_2", bound_kind::free, a2},
+                   {"psi_1", bound_kind::free, 0.3125},
+                   {"psi_2", bound_kind::free, 0.875}},
+                  {{1, 1}, {2, 1}, {3, 2}, {4, 2}, {1, 3}, {2, 4}, {3, 3}, {4, 4}});
+
+    // What GLPK writes holds the same programme.
+    {
+      testing::internal::CaptureStdout();
+      const glpk_problem loaded(p);
+      EXPECT_EQ(loaded.write_cplex("layout.lp"), 0);
+      testing::internal::GetCapturedStdout();
+    }
+    glpk_free_environment();
+    expect_file_holds("layout.lp", p);
+  }
+}
+
+TEST_F(programme_layout, PrimalForOneAndTwoCells) {
+  const monge problem = hand_made_problem();
+  const auto db = bound_kind::double_bounded;
+  {
+    SCOPED_TRACE("n = 1");
+    const linear_programme p = primal_programme(problem, 1);
+    EXPECT_EQ(p.name, "primal_relache");
+    EXPECT_FALSE(p.maximise);
+    expect_layout(
+        p, {{"contrainte_X_1", db, 0.125, 0.375 + 1e-12}, {"contrainte_Y_1", db, 0.25, 0.3125}},
+        {{"z1_1", bound_kind::lower, 0.0}}, {{1, 1}, {2, 1}});
+  }
+  {
+    SCOPED_TRACE("n = 2");
+    const linear_programme p = primal_programme(problem, 2);
+    expect_layout(p,
+                  {{"contrainte_X_1", db, 0.125, 0.375 + 1e-12},
+                   {"contrainte_X_2", db, 0.5, 0.75 + 1e-12},
+                   {"contrainte_Y_1", db, 0.25, 0.3125},
+                   {"contrainte_Y_2", db, 0.625, 0.875}},
+                  {{"z1_1", bound_kind::lower, 0.0},
+                   {"z1_2", bound_kind::lower, 2.0},
+                   {"z2_1", bound_kind::lower, 4.0},
+                   {"z2_2", bound_kind::lower, 6.0}},
+                  {{1, 1}, {1, 2}, {2, 3}, {2, 4}, {3, 1}, {3, 3}, {4, 2}, {4, 4}});
+  }
+}
+
+// ---------------------------------------------------------------- runs and optima
+
+class programme_run : public in_temp_folder {};
+
+TEST_F(programme_run, DualPrintsSumsThenGlpkThenTheOptimum) {
+  struct case_ {
+    const char* name;
+    std::vector<interval> x;
+    std::vector<interval> y;
+    const char* shift_line;  // the fourth printed line
+  };
+  const std::vector<case_> cases = {
+      {"different totals",
+       {interval(0.125, 0.375), interval(0.5, 0.75)},
+       {interval(0.25, 0.3125), interval(0.625, 0.875)},
+       nullptr},
+      {"equal totals",
+       {interval(0.125, 0.25), interval(0.5, 0.75)},
+       {interval(0.25, 0.5), interval(0.25, 0.5)},
+       "0"},
+  };
+  for (const case_& c : cases) {
+    SCOPED_TRACE(c.name);
+    monge problem = hand_made_problem();
+    problem.marginale_x = c.x;
+    problem.marginale_y = c.y;
+    dual_sums sums{};
+    const linear_programme p = dual_programme(problem, 2, sums);
+    std::filesystem::remove("test_dual.lp");
+
+    testing::internal::CaptureStdout();
+    const double z = problem.dual(2);
+    const std::vector<std::string> out = lines_of(testing::internal::GetCapturedStdout());
+
+    ASSERT_GE(out.size(), 6u);
+    std::ostringstream expected;
+    expected << sums.sx << '\n' << sums.sy << '\n' << sums.sum_a << '\n' << sums.sy - sums.sum_a;
+    EXPECT_EQ(out[0] + '\n' + out[1] + '\n' + out[2] + '\n' + out[3], expected.str());
+    if (c.shift_line != nullptr) {
+      EXPECT_EQ(out[3], c.shift_line);
+      for (std::size_t i = 0; i < 2; ++i) EXPECT_EQ(p.columns[i].objective, c.x[i].sup());
+    }
+    EXPECT_EQ(out[4], "Writing problem data to 'test_dual.lp'...");
+    EXPECT_EQ(out.back(), z_line(z));
+    EXPECT_NEAR(z, certified_optimum(p, simplex_method::glpk_defaults), 1e-12);
+    expect_file_holds("test_dual.lp", p);
+  }
+}
+
+TEST_F(programme_run, DriverDataAtModerateCountsIsCertifiedAndBracketsTheContinuousValue) {
+  for (const int n : {1, 2, 7, 30}) {
+    SCOPED_TRACE("n = " + std::to_string(n));
+    monge problem = discretised_driver_problem(n);
+
+    testing::internal::CaptureStdout();
+    const double dual_z = problem.dual(n);
+    const double primal_z = problem.primal(n);
+    const std::vector<std::string> out = lines_of(testing::internal::GetCapturedStdout());
+
+    dual_sums sums{};
+    const linear_programme dual_p = dual_programme(problem, n, sums);
+    const linear_programme primal_p = primal_programme(problem, n);
+    EXPECT_NEAR(dual_z, certified_optimum(dual_p, simplex_method::dual_simplex), 1e-12);
+    EXPECT_NEAR(primal_z, certified_optimum(primal_p, simplex_method::glpk_defaults), 1e-12);
+    // The dual programme is built from upper cost bounds and the primal one from
+    // lower bounds, with the exact cell masses inside its ranges.
+    EXPECT_GT(dual_z, continuous_optimum);
+    EXPECT_LE(primal_z, continuous_optimum);
+
+    // primal prints n alone first, right after dual's last line.
+    const auto dual_end = std::find(out.begin(), out.end(), z_line(dual_z));
+    ASSERT_NE(dual_end, out.end());
+    ASSERT_NE(dual_end + 1, out.end());
+    EXPECT_EQ(*(dual_end + 1), std::to_string(n));
+    EXPECT_EQ(out.back(), z_line(primal_z));
+
+    // Both files, read back by GLPK and solved, give the same optima.
+    EXPECT_NEAR(optimum_of_file("test_dual.lp", simplex_method::dual_simplex), dual_z, 1e-12);
+    EXPECT_NEAR(optimum_of_file("test.lp", simplex_method::glpk_defaults), primal_z, 1e-12);
+  }
+}
+
+TEST_F(programme_run, NoCellsGiveAnEmptyProgramme) {
+  monge problem = discretised_driver_problem(0);
+  testing::internal::CaptureStdout();
+  const double dual_z = problem.dual(0);
+  const double primal_z = problem.primal(0);
+  const std::vector<std::string> out = lines_of(testing::internal::GetCapturedStdout());
+  EXPECT_EQ(dual_z, 0.0);
+  EXPECT_EQ(primal_z, 0.0);
+  ASSERT_GE(out.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(out.begin(), out.begin() + 4),
+            std::vector<std::string>({"0", "0", "0", "0"}));
+  const auto dual_end = std::find(out.begin(), out.end(), "z = 0.000000; ");
+  ASSERT_NE(dual_end, out.end());
+  ASSERT_NE(dual_end + 1, out.end());
+  EXPECT_EQ(*(dual_end + 1), "0");
+  EXPECT_EQ(out.back(), "z = 0.000000; ");
+  EXPECT_TRUE(std::filesystem::exists("test_dual.lp"));
+  EXPECT_TRUE(std::filesystem::exists("test.lp"));
+}
+
+// ---------------------------------------------------------------- refusals
+
+class refusals : public in_temp_folder {};
+
+TEST_F(refusals, ListsShorterThanTheCountBuildNothing) {
+  struct case_ {
+    const char* name;
+    int discretised;  // count the lists were built for (-1: never built)
+    int n;
+    std::function<void(monge&)> spoil;
+    const char* names;  // what the message must name
+  };
+  const std::vector<case_> cases = {
+      {"nothing discretised", -1, 3, [](monge&) {}, "marginale_x holds 0 entries, fewer than 3"},
+      {"discretised for fewer cells", 2, 3, [](monge&) {},
+       "marginale_x holds 2 entries, fewer than 3"},
+      {"masses only", -1, 2, [](monge& m) { m.construit_marginale(2); },
+       "cout_xy holds 0 rows, fewer than 2"},
+      {"short y masses", 3, 3, [](monge& m) { m.marginale_y.pop_back(); },
+       "marginale_y holds 2 entries"},
+      {"short cost row", 3, 3, [](monge& m) { m.cout_xy[1].pop_back(); },
+       "cout_xy[1] holds 2 entries"},
+      {"negative count", 3, -1, [](monge&) {}, "negative"},
+  };
+  for (const case_& c : cases) {
+    for (const char* operation : {"dual", "primal"}) {
+      SCOPED_TRACE(std::string(c.name) + ", " + operation);
+      monge problem = driver_problem();
+      if (c.discretised >= 0) {
+        problem.construit_marginale(c.discretised);
+        problem.construit_cout(c.discretised);
+      }
+      c.spoil(problem);
+
+      testing::internal::CaptureStdout();
+      testing::internal::CaptureStderr();
+      const double z = operation == std::string("dual") ? problem.dual(c.n) : problem.primal(c.n);
+      const std::string err = testing::internal::GetCapturedStderr();
+      const std::string out = testing::internal::GetCapturedStdout();
+
+      EXPECT_TRUE(std::isnan(z));
+      EXPECT_EQ(out, "");
+      ASSERT_EQ(lines_of(err).size(), 1u) << err;
+      EXPECT_EQ(
+          err.rfind(std::string("ERREUR: ") + operation + "(" + std::to_string(c.n) + "): ", 0), 0u)
+          << err;
+      EXPECT_NE(err.find(c.names), std::string::npos) << err;
+      EXPECT_FALSE(std::filesystem::exists("test_dual.lp"));
+      EXPECT_FALSE(std::filesystem::exists("test.lp"));
+    }
+  }
+}
+
+TEST_F(refusals, AFileThatCannotBeWrittenLeavesTheRunGoing) {
+  // A folder in the file's place cannot be opened for writing, even by root.
+  std::filesystem::create_directory("test_dual.lp");
+  std::filesystem::create_directory("test.lp");
+  monge problem = discretised_driver_problem(3);
+
+  testing::internal::CaptureStdout();
+  const double dual_z = problem.dual(3);
+  const double primal_z = problem.primal(3);
+  const std::string out = testing::internal::GetCapturedStdout();
+
+  EXPECT_NE(out.find("Unable to create 'test_dual.lp'"), std::string::npos) << out;
+  EXPECT_NE(out.find("Unable to create 'test.lp'"), std::string::npos) << out;
+  EXPECT_NE(out.find(z_line(dual_z)), std::string::npos);
+  EXPECT_NE(out.find(z_line(primal_z)), std::string::npos);
+  EXPECT_GT(dual_z, continuous_optimum);
+  EXPECT_LE(primal_z, continuous_optimum);
+}
+
+// ---------------------------------------------------------------- the program
+
+TEST_F(in_temp_folder, TransportRunsTheDriverProblemEndToEnd) {
+  const std::string program = TOOLKIT_BINARY_DIR "/monge/transport";
+  ASSERT_TRUE(std::filesystem::exists(program)) << "build the target transport first";
+  {
+    std::ofstream old("test.txt");
+    old << "left over from an earlier run\n";
+  }
+  const std::string command = "'" + program + "' > out.txt 2> err.txt";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+
+  const std::vector<std::string> out = lines_of(file_contents("out.txt"));
+  ASSERT_GE(out.size(), 7u);
+  EXPECT_EQ(out[0], "1");
+  EXPECT_EQ(out[1], "1.00001");
+  EXPECT_EQ(out[2], "1.00001");
+  EXPECT_LT(std::fabs(std::atof(out[3].c_str())), 1e-12) << out[3];
+  EXPECT_EQ(out[4], "Writing problem data to 'test_dual.lp'...");
+  const auto solved = std::find(out.begin(), out.end(), "OPTIMAL LP SOLUTION FOUND");
+  EXPECT_NE(solved, out.end());
+  EXPECT_EQ(solved + 1, out.end() - 1);
+
+  double z = 0.0;
+  ASSERT_EQ(std::sscanf(out.back().c_str(), "z = %lf; ", &z), 1) << out.back();
+  EXPECT_EQ(out.back(), z_line(z));
+  EXPECT_NEAR(z, 0.019893, 1e-6);
+  EXPECT_GT(z, continuous_optimum);
+
+  EXPECT_EQ(file_contents("err.txt"), "");
+  EXPECT_EQ(file_contents("test.txt"), "x=[]");
+  EXPECT_EQ(file_contents("test_dual.lp").rfind("\\* Problem: dual_relache *\\", 0), 0u);
+  EXPECT_FALSE(std::filesystem::exists("test.lp"));
+}
+
+}  // namespace
