@@ -39,9 +39,15 @@ double clamp(double y, double lo, double hi) {
   return y < lo ? lo : (y > hi ? hi : y);
 }
 
+// Past these arguments the exact values exceed DBL_MAX (log(DBL_MAX) = 709.7827...,
+// asinh(DBL_MAX) = acosh(DBL_MAX) = 710.4758...), so their lower bound is DBL_MAX.
+constexpr double kExpOverflow = 709.79;
+constexpr double kHyperbolicOverflow = 710.48;
+
 // Bounds of f at one point, for the functions below.
 double exp_down(double x) {
   if (x == 0.0) return 1.0;
+  if (x > kExpOverflow) return DBL_MAX;
   return clamp(widen_down(std::exp(x), kNarrowMargin), 0.0, kInf);
 }
 double exp_up(double x) {
@@ -100,6 +106,7 @@ double atan_up(double x) {
 
 double sinh_down(double x) {
   if (x == 0.0) return 0.0;
+  if (x > kHyperbolicOverflow) return DBL_MAX;
   return widen_down(std::sinh(x), kWideMargin);
 }
 double sinh_up(double x) {
@@ -109,6 +116,7 @@ double sinh_up(double x) {
 
 double cosh_down(double x) {
   if (x == 0.0) return 1.0;
+  if (std::fabs(x) > kHyperbolicOverflow) return DBL_MAX;
   return clamp(widen_down(std::cosh(x), kWideMargin), 1.0, kInf);
 }
 double cosh_up(double x) {
