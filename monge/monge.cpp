@@ -1,5 +1,6 @@
 #include "monge/monge.h"
 
+#include <cstddef>
 #include <string>
 #include <utility>
 
@@ -61,12 +62,15 @@ void monge::construit_cout(int n) {
   cout_xy.clear();
   const mesh x_cells(unit_box("x"), n);
   const mesh y_cells(unit_box("y"), n);
-  cout_xy.reserve(x_cells.cells.size());
-  for (const domain& x_cell : x_cells.cells) {
-    std::vector<interval> row;
-    row.reserve(y_cells.cells.size());
-    for (const domain& y_cell : y_cells.cells)
-      row.push_back(cost.Evalue(x_cell.direct_sum(y_cell)));
-    cout_xy.push_back(std::move(row));
+  // Every row's storage is taken before the evaluations start: glibc's malloc
+  // sorts through the small blocks freed so far on every larger request, and the
+  // evaluations free many small blocks.
+  cout_xy.assign(x_cells.cells.size(), {});
+  for (std::vector<interval>& row : cout_xy) row.reserve(y_cells.cells.size());
+  for (std::size_t i = 0; i < x_cells.cells.size(); ++i) {
+    const domain& x_cell = x_cells.cells[i];
+    for (const domain& y_cell : y_cells.cells) {
+      cout_xy[i].push_back(cost.Evalue(x_cell.direct_sum(y_cell)));
+    }
   }
 }
