@@ -17,6 +17,14 @@ bool is_index(const std::vector<Node>& tree, int i) {
   return i >= 0 && i < static_cast<int>(tree.size());
 }
 
+// The grammar accepts a partial-derivative operator only unparenthesised, as
+// the right factor of a coefficient ("(x)*partial_y"), so that factor is printed
+// bare: every operator statement then reads back to the same tree.
+bool bare_partial_factor(const std::vector<Node>& tree, int i) {
+  const Node& node = tree[i];
+  return node.type == '*' && is_child(tree, i, node.right) && tree[node.right].type == 'p';
+}
+
 }  // namespace
 
 void append_tree_text(const std::vector<Node>& tree, int i, std::string& out) {
@@ -83,11 +91,15 @@ void append_tree_text(const std::vector<Node>& tree, int i, std::string& out) {
           stack.back().stage = 1;
           if (is_child(tree, frame.node, node.left)) stack.push_back({node.left, 0});
         } else if (frame.stage == 1) {
-          out += info->middle;
           stack.back().stage = 2;
+          if (bare_partial_factor(tree, frame.node)) {
+            out += ")*";
+          } else {
+            out += info->middle;
+          }
           if (is_child(tree, frame.node, node.right)) stack.push_back({node.right, 0});
         } else {
-          out += info->close;
+          if (!bare_partial_factor(tree, frame.node)) out += info->close;
           stack.pop_back();
         }
         break;

@@ -145,7 +145,7 @@ TEST(Printer, PrintedForms) {
       {"TAN(x)*Atan(y)/sqr(z)", "((tan(x))*(atan(y)))/(sqr(z))"},
       {"sqrt(cosh(x)+sinh(y))", "sqrt(cosh(x)+sinh(y))"},
       {"--x", "(-((-(x))))"},
-      {"x^2*partial_y+y*partial_x", "((x)^(2))*(partial_y)+(y)*(partial_x)"},
+      {"x^2*partial_y+y*partial_x", "((x)^(2))*partial_y+(y)*partial_x"},
       {"partial_x+partial_y", "partial_x+partial_y"},
   };
   for (const Case& c : cases) {
@@ -203,15 +203,19 @@ TEST(Printer, PartialOperatorPrintsItsSymbol) {
   Node partial = make('p', 0);
   partial.symbol = "x";
   EXPECT_EQ(Arbre2Chaine({partial}, 0), "partial_x");
-  // A sum of bare operators reads back; a coefficient's product puts the
-  // operator in parentheses, where the grammar does not accept it.
-  const expression sum("partial_x+partial_y+partial_z");
-  const expression reread(Arbre2Chaine(sum.tree, 4));
-  EXPECT_TRUE(same_tree(reread.tree, sum.tree));
-  testing::internal::CaptureStdout();
-  const expression product(Arbre2Chaine(expression("x*partial_y").tree, 2));
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERREUR: syntax error\n");
-  EXPECT_EQ(product.text, "(x)*(partial_y)");
+  // Operator statements read back to the same tree: bare sums, and coefficients
+  // whose operator factor is printed without parentheses (the grammar rejects
+  // "(partial_y)").
+  for (const char* text : {"partial_x+partial_y+partial_z", "x*partial_y", "(a+b)*partial_x",
+                           "x^2*partial_y+y*partial_x", "2*x*partial_y+partial_z"}) {
+    SCOPED_TRACE(text);
+    const expression source(text);
+    testing::internal::CaptureStdout();
+    const expression reread(Arbre2Chaine(source.tree, static_cast<int>(source.tree.size()) - 1));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_TRUE(same_tree(reread.tree, source.tree));
+  }
+  EXPECT_EQ(Arbre2Chaine(expression("x*partial_y").tree, 2), "(x)*partial_y");
 }
 
 TEST(Printer, SubtreeByIndex) {
