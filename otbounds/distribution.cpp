@@ -80,6 +80,10 @@ interval distribution::quantile(double t) const {
     }
   }
   if (!(low_proved && high_proved)) {
+    // Plain bisection while the midpoint's side of t is decided; from a midpoint
+    // where it is not (t lies in the enclosure of F there), each end is pushed
+    // towards it separately.
+    double fuzzy = std::nan("");
     for (int i = 0; i < kBisections; ++i) {
       const double mid = lo + (hi - lo) / 2;
       if (!(mid > lo && mid < hi)) break;
@@ -88,7 +92,22 @@ interval distribution::quantile(double t) const {
       } else if (reaches_t(mid)) {
         hi = mid;
       } else {
+        fuzzy = mid;
         break;
+      }
+    }
+    if (!std::isnan(fuzzy)) {
+      double inner = fuzzy;
+      for (int i = 0; i < kBisections; ++i) {
+        const double mid = lo + (inner - lo) / 2;
+        if (!(mid > lo && mid < inner)) break;
+        (below_t(mid) ? lo : inner) = mid;
+      }
+      inner = fuzzy;
+      for (int i = 0; i < kBisections; ++i) {
+        const double mid = inner + (hi - inner) / 2;
+        if (!(mid > inner && mid < hi)) break;
+        (reaches_t(mid) ? hi : inner) = mid;
       }
     }
   }

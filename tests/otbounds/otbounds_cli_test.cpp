@@ -1,0 +1,172 @@
+// The command line of otbounds: options, the checks made before any work (each
+// naming its option, exit status 2), and the text and JSON output.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "otbounds/run.h"
+
+namespace {
+
+struct outcome {
+  int status;
+  std::string out, err;
+};
+
+outcome run(std::vector<std::string> args) {
+  args.insert(args.begin(), "otbounds");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::ostringstream out, err;
+  const int status = run_otbounds(static_cast<int>(args.size()), argv.data(), out, err);
+  return {status, out.str(), err.str()};
+}
+
+// The number after "key": in a one-line JSON object.
+double json_value(const std::string& json, const std::string& key) {
+  const std::size_t at = json.find("\"" + key + "\": ");
+  EXPECT_NE(at, std::string::npos) << key;
+  if (at == std::string::npos) return 0.0;
+  return std::strtod(json.c_str() + at + key.size() + 4, nullptr);
+}
+
+struct rejected_case {
+  const char* name;
+  std::vector<std::string> args;
+  const char* option;  // the option the message must name
+  const char* words;   // and a piece of what it says
+};
+
+TEST(OtboundsCli, RejectsBadInputBeforeAnyWorkWithStatusTwo) {
+  const std::vector<rejected_case> cases = {
+      {"syntax error", {"--mu", "x y"}, "--mu", "not a formula"},
+      {"unbalanced", {"--cost", "(x-y"}, "--cost", "not a formula"},
+      {"empty text", {"--nu", ""}, "--nu", "not a formula"},
+      {"stray character", {"--mu", "1@"}, "--mu", "not a formula"},
+      {"wrong variable in mu", {"--mu", "2*y"}, "--mu", "variable y"},
+      {"wrong variable in nu", {"--nu", "2*x"}, "--nu", "variable x"},
+      {"third variable in cost", {"--cost", "(x-z)^2"}, "--cost", "variable z"},
+      {"variable in an exponent", {"--mu", "x^x+1"}, "--mu", "exponent"},
+      {"fractional exponent", {"--cost", "(x-y)^(1/2)"}, "--cost", "exponent"},
+      {"negative density", {"--mu", "x-1/2"}, "--mu", "below 0"},
+      {"mass not one", {"--mu", "2"}, "--mu", "does not contain 1"},
+      {"mass of nu not one", {"--nu", "3*y^2+1"}, "--nu", "does not contain 1"},
+      {"unbounded density", {"--mu", "1/x"}, "--mu", "not bounded"},
+      {"undefined density", {"--mu", "sqrt(x-2)"}, "--mu", "cannot be evaluated"},
+      {"unknown method", {"--method", "fast"}, "--method", "auto, grid, monotone"},
+      {"n not a number", {"-n", "ten"}, "-n", "whole number"},
+      {"n too small", {"-n", "0"}, "-n", "whole number"},
+      {"n too large", {"--cells", "100000"}, "-n", "whole number"},
+      {"tol not positive", {"--tol", "0"}, "--tol", "positive"},
+      {"tol with junk", {"--tol", "1e-6x"}, "--tol", "positive"},
+      {"missing value", {"--mu"}, "--mu", "missing"},
+      {"unknown option", {"--speed"}, "--speed", "unknown option"},
+      {"stray argument", {"extra"}, "extra", "unexpected"},
+      {"lp with monotone", {"--method", "monotone", "--lp", "a.lp"}, "--lp", "grid"},
+      {"monotone on a cost that is not",
+       {"--method", "monotone", "--cost", "-((x-y)^2)"},
+       "--method monotone",
+       "grid"},
+  };
+  for (const rejected_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const outcome o = run(c.args);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.out, "");
+    EXPECT_NE(o.err.find(std::string("otbounds: ") + c.option), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find(c.words), std::string::npos) << o.err;
+  }
+}
+
+TEST(OtboundsCli, ParserOutputStaysOffStandardOutput) {
+  testing::internal::CaptureStdout();
+  const outcome o = run({"--mu", "x y"});
+  const std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(printed, "");
+}
+
+TEST(OtboundsCli, HelpListsEveryOptionAndExamples) {
+  const outcome o = run({"--help"});
+  EXPECT_EQ(o.status, 0);
+  for (const char* word : {"--mu", "--nu", "--cost", "--method", "-n", "--tol", "--lp", "--json",
+                           "--progress", "Examples:"}) {
+    EXPECT_NE(o.out.find(word), std::string::npos) << word;
+  }
+}
+
+TEST(OtboundsCli, DefaultRunPrintsAnEnclosureOfTwoOver105) {
+  const outcome o = run({});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.out.find("method:    monotone"), std::string::npos) << o.out;
+  const std::size_t open = o.out.find("enclosure: [");
+  ASSERT_NE(open, std::string::npos) << o.out;
+  char* end = nullptr;
+  const double lower = std::strtod(o.out.c_str() + open + 12, &end);
+  const double upper = std::strtod(end + 2, nullptr);
+  EXPECT_LE(lower, 2.0 / 105.0);
+  EXPECT_GE(upper, 2.0 / 105.0);
+  EXPECT_LT(upper - lower, 1.1e-6);
+  EXPECT_NE(o.out.find("times:"), std::string::npos);
+}
+
+TEST(OtboundsCli, JsonHasTheDocumentedKeysAndAutoFallsBackToGrid) {
+  const outcome o = run({"--json", "--cost", "-((x-y)^2)", "-n", "40"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  for (const char* key : {"lower", "upper", "width", "method", "n", "seconds", "phases"}) {
+    EXPECT_NE(o.out.find(std::string("\"") + key + "\": "), std::string::npos) << key;
+  }
+  EXPECT_NE(o.out.find("\"method\": \"grid\""), std::string::npos) << o.out;
+  EXPECT_EQ(json_value(o.out, "n"), 40.0);
+  EXPECT_LE(json_value(o.out, "lower"), -25.0 / 84.0);
+  EXPECT_GE(json_value(o.out, "upper"), -25.0 / 84.0);
+}
+
+TEST(OtboundsCli, ProgressBarGoesToStandardError) {
+  const outcome o = run({"--progress", "--method", "grid", "-n", "20"});
+  EXPECT_EQ(o.status, 0);
+  EXPECT_NE(o.err.find("100%"), std::string::npos) << o.err;
+  EXPECT_EQ(o.out.find('%'), std::string::npos);
+}
+
+class OtboundsLpFile : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/otbounds_lp_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+  std::filesystem::path folder_;
+};
+
+TEST_F(OtboundsLpFile, GridWritesItsProgrammeInCplexFormat) {
+  const std::string file = (folder_ / "grid.lp").string();
+  const outcome o = run({"--method", "grid", "-n", "3", "--lp", file});
+  EXPECT_EQ(o.status, 0) << o.err;
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string lp = text.str();
+  for (const char* piece : {"Minimize", "Subject To", "mu_1:", "nu_3:", "z_3_3"}) {
+    EXPECT_NE(lp.find(piece), std::string::npos) << piece;
+  }
+}
+
+TEST_F(OtboundsLpFile, UnwritableFileGivesStatusOne) {
+  const std::string file = (folder_ / "missing" / "grid.lp").string();
+  const outcome o = run({"--method", "grid", "-n", "3", "--lp", file});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.err.find("--lp: cannot write"), std::string::npos) << o.err;
+  EXPECT_NE(o.out.find("enclosure"), std::string::npos);
+}
+
+}  // namespace
