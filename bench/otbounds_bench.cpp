@@ -1,0 +1,43 @@
+// Speed of otbounds on the driver's problem: auto at the default tolerance, the
+// grid method at 300 and 2000 cells, and the monotone method at tighter tolerances.
+#include <benchmark/benchmark.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "otbounds/run.h"
+
+namespace {
+
+// The whole program but process start-up: options, checks, method and report.
+void run_with(benchmark::State& state, std::vector<std::string> args) {
+  args.insert(args.begin(), "otbounds");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (auto _ : state) {
+    std::ostringstream out, err;
+    const int status = run_otbounds(static_cast<int>(args.size()), argv.data(), out, err);
+    if (status != 0) state.SkipWithError(err.str().c_str());
+    benchmark::DoNotOptimize(out.str());
+  }
+}
+
+void BM_OtboundsAutoDefault(benchmark::State& state) {
+  run_with(state, {});
+}
+BENCHMARK(BM_OtboundsAutoDefault)->Unit(benchmark::kMillisecond);
+
+void BM_OtboundsGrid(benchmark::State& state) {
+  run_with(state, {"--method", "grid", "-n", std::to_string(state.range(0))});
+}
+BENCHMARK(BM_OtboundsGrid)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OtboundsGrid)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_OtboundsMonotone(benchmark::State& state) {
+  run_with(state, {"--method", "monotone", "--tol", "1e-" + std::to_string(state.range(0))});
+}
+BENCHMARK(BM_OtboundsMonotone)->Arg(9)->Arg(12)->Unit(benchmark::kMillisecond);
+
+}  // namespace
