@@ -54,6 +54,12 @@ linear_programme dual_programme(const monge& m, int n, dual_sums& sums) {
   return p;
 }
 
+// Prints the four control sums, builds dual_programme(n) in GLPK, writes it to
+// "test_dual.lp", solves it with GLPK's dual simplex (GLPK's other defaults kept,
+// its messages included), prints "z = %f; " and returns the objective value as
+// GLPK reports it, whatever the solver's status. The object is not changed.
+// n = 0 gives the empty programme and 0. Lists that hold fewer than n entries, or
+// n < 0: one line on standard error, nothing built, NaN returned.
 double monge::dual(int n) {
   if (!programme_input_ready(*this, n, "dual")) return std::numeric_limits<double>::quiet_NaN();
 

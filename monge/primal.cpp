@@ -43,6 +43,11 @@ linear_programme primal_programme(const monge& m, int n) {
   return p;
 }
 
+// Builds primal_programme(n) in GLPK, prints n, solves it with GLPK's default
+// parameters, writes it to "test.lp", prints "z = %f; " and returns the objective
+// value as GLPK reports it, whatever the solver's status. The object is not
+// changed. n = 0 gives the empty programme and 0. Lists that hold fewer than n
+// entries, or n < 0: one line on standard error, nothing built, NaN returned.
 double monge::primal(int n) {
   if (!programme_input_ready(*this, n, "primal")) {
     return std::numeric_limits<double>::quiet_NaN();

@@ -580,6 +580,21 @@ TEST_F(programme_run, DriverDataAtModerateCountsIsCertifiedAndBracketsTheContinu
   }
 }
 
+TEST_F(programme_run, PointMassesAreSolvedRatherThanRejected) {
+  // GLPK's simplex refuses a double-bounded row whose bounds are equal; a mass
+  // enclosed by a point must still be transported.
+  monge problem = hand_made_problem();
+  problem.marginale_y = {interval(0.3125, 0.3125), interval(0.625, 0.625)};
+  testing::internal::CaptureStdout();
+  const double z = problem.primal(2);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out.find("incorrect bounds"), std::string::npos) << out;
+  EXPECT_NE(out.find("OPTIMAL LP SOLUTION FOUND"), std::string::npos) << out;
+  EXPECT_NEAR(z, certified_optimum(primal_programme(problem, 2), simplex_method::glpk_defaults),
+              1e-12);
+  EXPECT_GT(z, 0.0);
+}
+
 TEST_F(programme_run, NoCellsGiveAnEmptyProgramme) {
   monge problem = discretised_driver_problem(0);
   testing::internal::CaptureStdout();
