@@ -5,6 +5,7 @@
 #include <limits>
 #include <ostream>
 
+#include "interval/interval_access.h"
 #include "interval/rounding.h"
 
 using rounding::add_down;
@@ -15,6 +16,10 @@ using rounding::mul_down;
 using rounding::mul_up;
 
 namespace {
+interval make(double lo, double hi) {
+  return interval_access::make(lo, hi);
+}
+
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 }  // namespace
@@ -103,54 +108,54 @@ interval& interval::operator/=(const interval& b) {
   return *this = *this / b;
 }
 
+// No bound sum meets inf - inf (lower bounds are never +inf, upper bounds never
+// -inf), so a NaN sum comes only from an empty operand and gives the empty result.
 interval operator+(const interval& a, const interval& b) {
-  if (a.isEmpty() || b.isEmpty()) return interval::empty();
-  return interval(add_down(a.inf(), b.inf()), add_up(a.sup(), b.sup()));
+  return make(add_down(a.inf(), b.inf()), add_up(a.sup(), b.sup()));
 }
 
 interval operator-(const interval& a, const interval& b) {
-  if (a.isEmpty() || b.isEmpty()) return interval::empty();
-  return interval(add_down(a.inf(), -b.sup()), add_up(a.sup(), -b.inf()));
+  return make(add_down(a.inf(), -b.sup()), add_up(a.sup(), -b.inf()));
 }
 
 interval operator-(const interval& a) {
-  if (a.isEmpty()) return a;
-  return interval(-a.sup(), -a.inf());
+  return make(-a.sup(), -a.inf());
 }
 
 // Bounds chosen by the signs of the operands, so that each end of the result is a
 // single product of bounds (0 * inf counting as 0).
-interval operator*(const interval& a, const interval& b) {
+ROUNDING_FAST_CLONES interval operator*(const interval& a, const interval& b) {
   if (a.isEmpty() || b.isEmpty()) return interval::empty();
   const double al = a.inf(), ah = a.sup(), bl = b.inf(), bh = b.sup();
   if (al >= 0.0) {
-    if (bl >= 0.0) return interval(mul_down(al, bl), mul_up(ah, bh));
-    if (bh <= 0.0) return interval(mul_down(ah, bl), mul_up(al, bh));
-    return interval(mul_down(ah, bl), mul_up(ah, bh));
+    if (bl >= 0.0) return make(mul_down(al, bl), mul_up(ah, bh));
+    if (bh <= 0.0) return make(mul_down(ah, bl), mul_up(al, bh));
+    return make(mul_down(ah, bl), mul_up(ah, bh));
   }
   if (ah <= 0.0) {
-    if (bl >= 0.0) return interval(mul_down(al, bh), mul_up(ah, bl));
-    if (bh <= 0.0) return interval(mul_down(ah, bh), mul_up(al, bl));
-    return interval(mul_down(al, bh), mul_up(al, bl));
+    if (bl >= 0.0) return make(mul_down(al, bh), mul_up(ah, bl));
+    if (bh <= 0.0) return make(mul_down(ah, bh), mul_up(al, bl));
+    return make(mul_down(al, bh), mul_up(al, bl));
   }
-  if (bl >= 0.0) return interval(mul_down(al, bh), mul_up(ah, bh));
-  if (bh <= 0.0) return interval(mul_down(ah, bl), mul_up(al, bl));
-  return interval(std::fmin(mul_down(al, bh), mul_down(ah, bl)),
-                  std::fmax(mul_up(al, bl), mul_up(ah, bh)));
+  if (bl >= 0.0) return make(mul_down(al, bh), mul_up(ah, bh));
+  if (bh <= 0.0) return make(mul_down(ah, bl), mul_up(al, bl));
+  const double l1 = mul_down(al, bh), l2 = mul_down(ah, bl);
+  const double h1 = mul_up(al, bl), h2 = mul_up(ah, bh);
+  return make(l1 < l2 ? l1 : l2, h1 > h2 ? h1 : h2);
 }
 
-interval operator/(const interval& a, const interval& b) {
+ROUNDING_FAST_CLONES interval operator/(const interval& a, const interval& b) {
   if (a.isEmpty() || b.isEmpty()) return interval::empty();
   const double al = a.inf(), ah = a.sup(), bl = b.inf(), bh = b.sup();
   if (bl > 0.0) {
-    if (al >= 0.0) return interval(div_down(al, bh), div_up(ah, bl));
-    if (ah <= 0.0) return interval(div_down(al, bl), div_up(ah, bh));
-    return interval(div_down(al, bl), div_up(ah, bl));
+    if (al >= 0.0) return make(div_down(al, bh), div_up(ah, bl));
+    if (ah <= 0.0) return make(div_down(al, bl), div_up(ah, bh));
+    return make(div_down(al, bl), div_up(ah, bl));
   }
   if (bh < 0.0) {
-    if (al >= 0.0) return interval(div_down(ah, bh), div_up(al, bl));
-    if (ah <= 0.0) return interval(div_down(ah, bl), div_up(al, bh));
-    return interval(div_down(ah, bh), div_up(al, bh));
+    if (al >= 0.0) return make(div_down(ah, bh), div_up(al, bl));
+    if (ah <= 0.0) return make(div_down(ah, bl), div_up(al, bh));
+    return make(div_down(ah, bh), div_up(al, bh));
   }
   // The divisor holds 0. Quotients by its nonzero points: 0 for a zero dividend, a
   // half-line starting at a/bh or a/bl when 0 is an end of the divisor and the
@@ -163,11 +168,11 @@ interval operator/(const interval& a, const interval& b) {
   }
   if (al == 0.0 && ah == 0.0) return a;
   if (bl == 0.0) {
-    if (al >= 0.0) return interval(div_down(al, bh), kInf);
+    if (al >= 0.0) return make(div_down(al, bh), kInf);
     if (ah <= 0.0) return interval(-kInf, div_up(ah, bh));
   } else if (bh == 0.0) {
     if (al >= 0.0) return interval(-kInf, div_up(al, bl));
-    if (ah <= 0.0) return interval(div_down(ah, bl), kInf);
+    if (ah <= 0.0) return make(div_down(ah, bl), kInf);
   }
   return interval::entire();
 }

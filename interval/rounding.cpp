@@ -71,12 +71,12 @@ scaled_quotient scale_quotient(double a, double b, double q) {
 }  // namespace
 
 double add_down_special(double a, double b, double s) {
-  if (std::isnan(s)) return -kInf;
+  if (std::isnan(s)) return s;
   return (std::isfinite(a) && std::isfinite(b)) ? overflow_down(s) : s;
 }
 
 double add_up_special(double a, double b, double s) {
-  if (std::isnan(s)) return kInf;
+  if (std::isnan(s)) return s;
   return (std::isfinite(a) && std::isfinite(b)) ? overflow_up(s) : s;
 }
 

@@ -10,9 +10,9 @@
 //   its sign) in the inward one;
 // - 0 * inf is 0: an interval bound of 0 stands for the real 0, whose product with
 //   any real is 0;
-// - arguments are never NaN, and a quotient's arguments are never 0/0 or inf/inf
-//   (interval division chooses its operands so); x / 0 is the infinity of the sign
-//   of x.
+// - a NaN argument of a sum gives NaN (the bound of an empty interval); products,
+//   quotients and roots never get one, nor 0/0 or inf/inf (interval operations
+//   choose their operands so); x / 0 is the infinity of the sign of x.
 #ifndef INTERVAL_ROUNDING_H
 #define INTERVAL_ROUNDING_H
 
@@ -39,14 +39,19 @@ inline double next_down(double x) {
   return -next_up(-x);
 }
 
-// Fused multiply-add; a single instruction where the compiler may use one.
+// Fused multiply-add: one instruction in code compiled for a processor that has it
+// (see ROUNDING_FAST_CLONES), a call to the C library otherwise.
 inline double fused(double a, double b, double c) {
-#if defined(__FMA__)
   return __builtin_fma(a, b, c);
-#else
-  return std::fma(a, b, c);
-#endif
 }
+
+// For the hot interval operations: one copy compiled with the fused multiply-add
+// instruction and one without, chosen once at load time for the running processor.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define ROUNDING_FAST_CLONES __attribute__((target_clones("fma", "default")))
+#else
+#define ROUNDING_FAST_CLONES
+#endif
 
 // Slow paths: results that overflow, underflow or involve infinities.
 double add_down_special(double a, double b, double s);
