@@ -1,0 +1,122 @@
+// The centred form: documented enclosures, containment of sampled values on
+// random expressions and boxes, and tightness against the natural enclosure.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "domain/domain.h"
+#include "tests/support/boxes.h"
+#include "tests/support/random_tree_symbolic.h"
+
+namespace {
+
+struct Case {
+  const char* source;
+  domain box;
+  interval expected;
+};
+
+TEST(CentredForm, DocumentedEnclosures) {
+  const Case cases[] = {
+      // f(2) = 4, f'([1, 3]) = [2, 6], delta [-1, 1].
+      {"x^2", box_of({{"x", interval(1, 3)}}), interval(-2, 10)},
+      {"1", box_of({{"x", interval(-5, 7)}}), interval(1, 1)},
+      {"1", domain(), interval(1, 1)},
+      {"x+y", box_of({{"x", interval(0, 2)}, {"y", interval(0, 2)}}), interval(0, 4)},
+      // Extra components change nothing.
+      {"x+y", box_of({{"x", interval(0, 2)}, {"y", interval(0, 2)}, {"z", interval(5, 9)}}),
+       interval(0, 4)},
+      // A point box: every delta is [0, 0], the result is f(c).
+      {"x*y+sin(x)", box_of({{"x", interval(0, 0)}, {"y", interval(3, 3)}}), interval(0, 0)},
+      // A variable the box lacks is [0, 0] at the centre and has a zero delta.
+      {"x*y", box_of({{"x", interval(0, 1)}}), interval(0, 0)},
+      // f(2, 0) = 4; in x: [-1, 1] * 2*([1, 3] - 0) = [-6, 6]; in y the delta is [0, 0].
+      {"(x-y)^2", box_of({{"x", interval(1, 3)}, {"y", interval(0, 0)}}), interval(-2, 10)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.source) + " over " + exact_text(c.box));
+    expression e(c.source);
+    const expression before = e;
+    const domain box = c.box;
+    EXPECT_TRUE(same_interval(e.forme_centre(box), c.expected));
+    EXPECT_EQ(e.text, before.text);
+    EXPECT_TRUE(same_records(e.tree, before.tree));
+    EXPECT_TRUE(same_box(box, c.box));
+  }
+}
+
+TEST(CentredForm, TighterThanTheNaturalEnclosureOnASmallBox) {
+  expression e("x^2-x");
+  const domain box = box_of({{"x", interval(0.45, 0.55)}});
+  const interval natural = e.Evalue(box);
+  const interval centred = e.forme_centre(box);
+  EXPECT_LT(centred.width(), natural.width() / 10);
+  // The true range is [-0.25, -0.2475].
+  EXPECT_LE(centred.inf(), -0.25);
+  EXPECT_GE(centred.sup(), -0.2475);
+}
+
+// Over random boxes, the centred form of a random expression that is
+// differentiable everywhere holds the value at every sampled point, the corners
+// included. On small boxes it is barely wider than the natural enclosure where
+// that one is already exact, and far tighter where the natural enclosure
+// overestimates through a repeated variable.
+TEST(CentredFormProperty, ContainsSampledValues) {
+  std::mt19937 rng(5150);
+  const std::vector<std::string> vars{"x", "y"};
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  int samples = 0;
+  int small_boxes = 0;
+  int differences = 0;
+  int tighter = 0;
+  int close = 0;  // at most 1% wider: where the natural enclosure is already exact
+  for (int trial = 0; trial < 400; ++trial) {
+    expression e;
+    e.tree = random_symbolic_tree(rng, 1 + trial % 4, TreeFlavour::Total, vars);
+    e.ArbreToChaine();
+    e.variables_eq();
+    const bool small = trial % 2 == 0;
+    const double half = small ? 1e-3 : 0.5 * unit(rng);
+    domain box;
+    for (const std::string& v : vars) {
+      const double c = 4 * unit(rng) - 2;
+      box.intervals[v] = interval(c - half, c + half);
+    }
+    SCOPED_TRACE(e.text + " over " + exact_text(box));
+    const interval centred = e.forme_centre(box);
+    const interval natural = e.Evalue(box);
+    if (small && !natural.isEntire()) {
+      ++small_boxes;
+      if (centred.width() <= natural.width() * 1.01) ++close;
+      // g - g: the natural enclosure is as wide as twice g's, the centred form's
+      // excess shrinks with the square of the box width.
+      expression difference = e - e;
+      const interval natural_difference = difference.Evalue(box);
+      if (!e.variables.empty() && natural_difference.width() > 0) {
+        ++differences;
+        if (difference.forme_centre(box).width() < natural_difference.width() / 10) ++tighter;
+      }
+    }
+    for (int p = 0; p < 20; ++p) {
+      domain point;
+      for (const std::string& v : vars) {
+        const interval& side = box.intervals.at(v);
+        const double t = p < 4 ? ((p >> (v == "x" ? 0 : 1)) & 1) : unit(rng);
+        const double value = std::min(side.sup(), side.inf() + t * (side.sup() - side.inf()));
+        point.intervals[v] = interval(value, value);
+      }
+      const interval value = e.Evalue(point);
+      if (value.isEmpty()) continue;
+      ++samples;
+      ASSERT_FALSE(centred.disjoint(value)) << "at " << exact_text(point);
+    }
+  }
+  EXPECT_GT(samples, 7000);
+  EXPECT_GT(tighter, differences * 9 / 10);
+  EXPECT_GT(close, small_boxes * 95 / 100);
+}
+
+}  // namespace
