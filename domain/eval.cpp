@@ -1,5 +1,6 @@
 #include "domain/eval.h"
 
+#include <array>
 #include <cstddef>
 #include <limits>
 
@@ -82,13 +83,35 @@ interval apply(Kind kind, const Node& node, const domain& box, const interval& l
   return no_rule();
 }
 
-// A pending node: first seen (expanded == false) it schedules its operands; seen
-// again (expanded == true) their enclosures are on top of the value stack.
-struct Frame {
-  int index;
-  int depth;
-  bool expanded;
+// Arity and kind of every code, read once from the node-kind table so that the
+// walk below looks a node up with one index instead of a call per node. Arity -1
+// marks a code outside the language.
+struct KindTable {
+  std::array<signed char, 256> arity;
+  std::array<Kind, 256> kind;
 };
+
+const KindTable& kinds() {
+  static const KindTable table = [] {
+    KindTable t{};
+    for (int code = 0; code < 256; ++code) {
+      const auto info = kind_info(static_cast<char>(code));
+      t.arity[static_cast<std::size_t>(code)] = static_cast<signed char>(info ? info->arity : -1);
+      t.kind[static_cast<std::size_t>(code)] = info ? info->kind : Kind::Constant;
+    }
+    return t;
+  }();
+  return table;
+}
+
+// A pending node of the walk: its index times two, plus one once its operands
+// have been scheduled (their enclosures are then on top of the value stack).
+constexpr int pending(int index) {
+  return 2 * index;
+}
+constexpr int expanded(int index) {
+  return 2 * index + 1;
+}
 
 }  // namespace
 
@@ -96,45 +119,51 @@ interval eval_subtree(const std::vector<Node>& tree, int index, const domain& bo
   // Reused from call to call, so that after the first few evaluations none
   // allocates: the transport discretisation evaluates hundreds of thousands of
   // small trees.
-  thread_local std::vector<Frame> work;
+  thread_local std::vector<int> work;
   thread_local std::vector<interval> values;
   work.clear();
   values.clear();
 
+  const KindTable& table = kinds();
   const int size = static_cast<int>(tree.size());
-  work.push_back({index, 0, false});
+  if (index < 0 || index >= size) return no_rule();
+  // Children come before their parent, so every link must point below the node
+  // that holds it; a link that does not (or that leaves the tree) is malformed.
+  // This also bounds every path, so the walk ends even if the links loop.
+  work.push_back(pending(index));
   while (!work.empty()) {
-    const Frame frame = work.back();
+    const int entry = work.back();
     work.pop_back();
-    // A path longer than the tree has revisited a node: the links loop.
-    if (frame.index < 0 || frame.index >= size || frame.depth >= size) {
+    const int i = entry >> 1;
+    if (i < 0 || i >= size) {
       values.push_back(no_rule());
       continue;
     }
-    const Node& node = tree[static_cast<std::size_t>(frame.index)];
-    const auto info = kind_info(node.type);
-    if (!info) {
+    const Node& node = tree[static_cast<std::size_t>(i)];
+    const auto code = static_cast<unsigned char>(node.type);
+    const int arity = table.arity[code];
+    if (arity < 0) {
       values.push_back(no_rule());
       continue;
     }
-    if (!frame.expanded && info->arity > 0) {
-      // Left is pushed last so that it is evaluated first.
-      work.push_back({frame.index, frame.depth, true});
-      if (info->arity == 2) work.push_back({node.right, frame.depth + 1, false});
-      work.push_back({node.left, frame.depth + 1, false});
+    if (entry == pending(i) && arity > 0) {
+      work.push_back(expanded(i));
+      // Left is pushed last so that it is evaluated first; a link that does not
+      // point below i becomes -1, outside the tree.
+      if (arity == 2) work.push_back(pending(node.right < i ? node.right : -1));
+      work.push_back(pending(node.left < i ? node.left : -1));
       continue;
     }
-    interval right;
-    interval left;
-    if (info->arity == 2) {
-      right = values.back();
+    const Kind kind = table.kind[code];
+    if (arity == 0) {
+      values.push_back(apply(kind, node, box, interval(), interval()));
+    } else if (arity == 1) {
+      values.back() = apply(kind, node, box, values.back(), interval());
+    } else {
+      const interval right = values.back();
       values.pop_back();
+      values.back() = apply(kind, node, box, values.back(), right);
     }
-    if (info->arity >= 1) {
-      left = values.back();
-      values.pop_back();
-    }
-    values.push_back(apply(info->kind, node, box, left, right));
   }
   return values.back();
 }
