@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -181,10 +182,20 @@ Series power_rule(const Series& a, int n) {
 }
 
 TEST(TaylorOde, PrescribedRulesBitForBit) {
-  const Series wide = {interval(0.1, 0.3),   interval(0.9, 1.1),    interval(-0.2, 0.1),
-                       interval(0.05, 0.07), interval(-0.01, 0.02), interval(1.0 / 3.0, 0.4)};
-  const Series other = {interval(-0.7, 0.2),  interval(0.3, 0.31), interval(1.0 / 7.0, 0.2),
-                        interval(-0.3, -0.1), interval(2.0, 2.5),  interval(-1.1, 0.9)};
+  // Bounds with full mantissas, so that nearly every operation rounds.
+  std::mt19937 rng(20240611);
+  std::uniform_real_distribution<double> draw(-1.0, 1.0);
+  const auto rough = [&](double centre) {
+    Series s;
+    for (int k = 0; k <= 8; ++k) {
+      const double m = k == 0 ? centre : draw(rng);
+      const double r = 0.05 * std::fabs(draw(rng));
+      s.emplace_back(m - r, m + r);
+    }
+    return s;
+  };
+  const Series wide = rough(0.21);
+  const Series other = rough(-0.35);
   Series straddling = wide;
   straddling[0] = interval(-0.1, 0.3);
   const int order = static_cast<int>(wide.size()) - 1;
