@@ -213,6 +213,19 @@ TEST_F(ExportTest, LatexDocumentsOfEdgeTrees) {
   }
 }
 
+// The trees that simplification and renaming leave behind export exactly like the
+// hand-built ones of the shared cases.
+TEST_F(ExportTest, SimplifiedAndRenamedExpressions) {
+  expression simplified("x*1");
+  simplified.Simplify();
+  EXPECT_EQ(dot_of(simplified, "simplified"), dot_of(simplified_x_times_one(), "simplified_ref"));
+  EXPECT_EQ(latex_of(simplified, "simplified"),
+            latex_of(simplified_x_times_one(), "simplified_ref"));
+  const expression renamed = expression("x+1").substitute("u", "x");
+  EXPECT_EQ(dot_of(renamed, "renamed"), dot_of(renamed_variable(), "renamed_ref"));
+  EXPECT_EQ(latex_of(renamed, "renamed"), latex_of(renamed_variable(), "renamed_ref"));
+}
+
 TEST(LatexDrawing, OpeningLineOfEveryKind) {
   const std::vector<std::pair<char, std::string>> labels = {
       {'+', "+ "},           {'-', "- "},
