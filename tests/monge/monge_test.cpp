@@ -689,7 +689,9 @@ TEST_F(refusals, AFileThatCannotBeWrittenLeavesTheRunGoing) {
 
 // ---------------------------------------------------------------- the program
 
-TEST_F(in_temp_folder, TransportRunsTheDriverProblemEndToEnd) {
+class transport_program : public in_temp_folder {};
+
+TEST_F(transport_program, RunsTheDriverProblemEndToEnd) {
   const std::string program = TOOLKIT_BINARY_DIR "/monge/transport";
   ASSERT_TRUE(std::filesystem::exists(program)) << "build the target transport first";
   {
