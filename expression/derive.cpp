@@ -62,10 +62,18 @@ int operand(int node, int link) {
 }
 
 // The number of links a copy follows: the node's arity, and both links for a code
-// outside the language, whose shape is unknown.
+// outside the language, whose shape is unknown. Read from the kind table once,
+// since copies ask for every node.
 int links_followed(char type) {
-  const auto info = kind_info(type);
-  return info ? info->arity : 2;
+  static const std::array<signed char, 256> links = [] {
+    std::array<signed char, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+      const auto info = kind_info(static_cast<char>(c));
+      table[c] = static_cast<signed char>(info ? info->arity : 2);
+    }
+    return table;
+  }();
+  return links[static_cast<unsigned char>(type)];
 }
 
 int append(std::vector<Node>& out, char type, int left, int right, double value) {
