@@ -55,8 +55,8 @@ struct Arith<double> {
   static double point(int m) { return static_cast<double>(m); }
   static double unknown() { return std::numeric_limits<double>::quiet_NaN(); }
   static double upper(double x) { return x; }
-  // The power rule switches to repeated multiplication when the base's power
-  // is 0, the one value at which its recurrence would divide by 0.
+  // The power rule switches to repeated multiplication when the power is 0,
+  // that is when the base is 0 and its recurrence would divide by 0.
   static bool holds_zero(double x) { return x == 0.0; }
   static double sqr(double x) { return x * x; }
   static double power(double x, int n) { return std::pow(x, n); }
@@ -440,8 +440,8 @@ class Expander {
       return c;
     }
     if (n <= 0) {
-      // A pole (negative n with 0 in the base's value set): only the value
-      // itself is known.
+      // A negative n with 0 among the power's values: the base reaches a pole
+      // or infinity, and only the values themselves are kept.
       Series c(size(), A::unknown());
       c[0] = c0;
       return c;
