@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <limits>
+#include <string>
 
 #include "expression/expression.h"
 #include "expression/node_kinds.h"
@@ -27,6 +28,8 @@ bool integer_exponent(const interval& exponent, int& n) {
   return true;
 }
 
+// The box's component name, or [0, 0] when the box lacks it: the value a subscript
+// lookup on a copy of the box gives, without inserting anything.
 interval variable(const domain& box, const std::string& name) {
   const auto it = box.intervals.find(name);
   return it == box.intervals.end() ? interval() : it->second;
@@ -80,6 +83,7 @@ interval apply(Kind kind, const Node& node, const domain& box, const interval& l
       // A partial-derivative symbol stands for an unknown quantity.
       return no_rule();
   }
+  // Only a value outside the enumeration gets here; the table never yields one.
   return no_rule();
 }
 
