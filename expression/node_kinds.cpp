@@ -17,7 +17,7 @@ constexpr std::array<KindInfo, 19> kTable{{
     {Kind::Sine, 1, "sin(", "", ")", "sin", "$\\sin$ "},
     {Kind::Cosine, 1, "cos(", "", ")", "cos", "$\\cos$ "},
     {Kind::Tangent, 1, "tan(", "", ")", "tan", "$\\tan$ "},
-    {Kind::Arctangent, 1, "atan(", "", ")", "arctan", "\\arctan "},
+    {Kind::Arctangent, 1, "atan(", "", ")", "arctan", "$\\arctan$ "},
     {Kind::Exponential, 1, "exp(", "", ")", "exp", "$\\exp$ "},
     {Kind::Logarithm, 1, "ln(", "", ")", "ln", "$\\ln$  "},
     {Kind::SquareRoot, 1, "sqrt(", "", ")", "sqrt", "$\\sqrt{(.})$ "},

@@ -233,7 +233,7 @@ TEST(LatexDrawing, OpeningLineOfEveryKind) {
       {'P', "$(.)^{(.)}$ "}, {'C', "$\\cos$ "},
       {'S', "$\\sin$ "},     {'h', "$\\cosh$ "},
       {'i', "$\\sinh$ "},    {'T', "$\\tan$ "},
-      {'A', "\\arctan "},    {'E', "$\\exp$ "},
+      {'A', "$\\arctan$ "},    {'E', "$\\exp$ "},
       {'L', "$\\ln$  "},     {'R', "$\\sqrt{(.})$ "},
       {'2', "$(.)^2$   "},   {'N', "$(-)$   "},
       {'Q', "Q "},

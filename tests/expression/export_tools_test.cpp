@@ -123,13 +123,6 @@ TEST_P(ExportToolsTest, LatexCompilesTheDocumentToAPicture) {
   const ExportCase& c = export_case();
   expression e = c.expr;
   e.ToLatex((dir_ / (c.name + ".tex")).c_str());
-  if (!c.latex_compiles) {
-    // The document's fixed arctangent label is a math command outside math mode.
-    EXPECT_FALSE(run_in(dir_, "latex -interaction=nonstopmode -halt-on-error " + c.name + ".tex",
-                        "latex.log"));
-    EXPECT_NE(read_file(dir_ / "latex.log").find("Missing $ inserted"), std::string::npos);
-    return;
-  }
   const std::vector<Pixel> page = render_latex(dir_, c.name);
   ASSERT_FALSE(page.empty());
   // The formula and the table are black text; the tree's edges are green lines

@@ -54,17 +54,17 @@ expression renamed_variable() {
 const std::vector<ExportCase>& export_cases() {
   static const std::vector<ExportCase> cases = [] {
     std::vector<ExportCase> list;
-    list.push_back({"sum", expression("x+1"), true});
-    list.push_back({"docs_example", expression("(3/2)*(-(y^2)+1)"), true});
-    list.push_back({"empty", expression(), true});
-    list.push_back({"constants", expression("0.1*3+1e-7"), true});
-    list.push_back({"unreachable", simplified_x_times_one(), true});
-    list.push_back({"partials", expression("x*partial_y+partial_z"), true});
-    list.push_back({"functions",
-                    expression("sin(x)-cos(y)*tan(x)/exp(y)+ln(x)^sqrt(y)+sqr(x)*cosh(y)-sinh(-x)"),
-                    true});
-    list.push_back({"arctangent", expression("atan(x)"), false});
-    list.push_back({"renamed", renamed_variable(), true});
+    list.push_back({"sum", expression("x+1")});
+    list.push_back({"docs_example", expression("(3/2)*(-(y^2)+1)")});
+    list.push_back({"empty", expression()});
+    list.push_back({"constants", expression("0.1*3+1e-7")});
+    list.push_back({"unreachable", simplified_x_times_one()});
+    list.push_back({"partials", expression("x*partial_y+partial_z")});
+    list.push_back(
+        {"functions",
+         expression("sin(x)-cos(y)*tan(x)/exp(y)+ln(x)^sqrt(y)+sqr(x)*cosh(y)-sinh(-x)")});
+    list.push_back({"arctangent", expression("atan(x)")});
+    list.push_back({"renamed", renamed_variable()});
     return list;
   }();
   return cases;

@@ -13,9 +13,6 @@
 struct ExportCase {
   std::string name;  // also the file stem: letters, digits and '_' only
   expression expr;
-  // False when the fixed LaTeX labels of the expression are not valid LaTeX on
-  // their own (the arctangent label is a math command written outside math mode).
-  bool latex_compiles;
 };
 
 // Parsed and hand-built expressions covering every node kind, the empty tree,
