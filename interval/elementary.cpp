@@ -8,12 +8,28 @@
 #include <limits>
 
 #include "interval/interval.h"
+#include "interval/interval_access.h"
 #include "interval/quarter_turns.h"
 #include "interval/rounding.h"
 
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// Results are built from bounds that already satisfy the type's invariants.
+interval make(double lo, double hi) {
+  return interval_access::make(lo, hi);
+}
+double lower(const interval& x) {
+  return interval_access::lo(x);
+}
+double upper(const interval& x) {
+  return interval_access::hi(x);
+}
+bool empty(const interval& x) {
+  return interval_access::is_empty(x);
+}
 
 // Outward steps of one ulp each: glibc documents at most 1 ulp of error for exp,
 // log, sin, cos, tan and atan, and 2 ulps for sinh and cosh; one more step than
@@ -21,180 +37,202 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr int kNarrowMargin = 2;
 constexpr int kWideMargin = 3;
 
-// y, a libm result, moved `steps` doubles down (a NaN, which no argument used here
-// should give, becomes the infinite bound).
-double widen_down(double y, int steps) {
-  if (y != y) return -kInf;
-  for (int i = 0; i < steps; ++i) y = rounding::next_down(y);
-  return y;
-}
-
-double widen_up(double y, int steps) {
-  if (y != y) return kInf;
-  for (int i = 0; i < steps; ++i) y = rounding::next_up(y);
-  return y;
-}
-
-double clamp(double y, double lo, double hi) {
-  return y < lo ? lo : (y > hi ? hi : y);
-}
-
 // Past these arguments the exact values exceed DBL_MAX (log(DBL_MAX) = 709.7827...,
-// asinh(DBL_MAX) = acosh(DBL_MAX) = 710.4758...), so their lower bound is DBL_MAX.
+// asinh(DBL_MAX) = acosh(DBL_MAX) = 710.4758...).
 constexpr double kExpOverflow = 709.79;
 constexpr double kHyperbolicOverflow = 710.48;
-
-// Bounds of f at one point, for the functions below.
-double exp_down(double x) {
-  if (x == 0.0) return 1.0;
-  if (x > kExpOverflow) return DBL_MAX;
-  return clamp(widen_down(std::exp(x), kNarrowMargin), 0.0, kInf);
-}
-double exp_up(double x) {
-  if (x == 0.0) return 1.0;
-  return widen_up(std::exp(x), kNarrowMargin);
-}
-
-// log at x > 0.
-double log_down(double x) {
-  if (x == 1.0) return 0.0;
-  return widen_down(std::log(x), kNarrowMargin);
-}
-double log_up(double x) {
-  if (x == 1.0) return 0.0;
-  return widen_up(std::log(x), kNarrowMargin);
-}
-
-double sin_down(double x) {
-  if (x == 0.0) return 0.0;
-  return clamp(widen_down(std::sin(x), kNarrowMargin), -1.0, 1.0);
-}
-double sin_up(double x) {
-  if (x == 0.0) return 0.0;
-  return clamp(widen_up(std::sin(x), kNarrowMargin), -1.0, 1.0);
-}
-
-double cos_down(double x) {
-  if (x == 0.0) return 1.0;
-  return clamp(widen_down(std::cos(x), kNarrowMargin), -1.0, 1.0);
-}
-double cos_up(double x) {
-  if (x == 0.0) return 1.0;
-  return clamp(widen_up(std::cos(x), kNarrowMargin), -1.0, 1.0);
-}
-
-double tan_down(double x) {
-  if (x == 0.0) return 0.0;
-  return widen_down(std::tan(x), kNarrowMargin);
-}
-double tan_up(double x) {
-  if (x == 0.0) return 0.0;
-  return widen_up(std::tan(x), kNarrowMargin);
-}
 
 // The smallest double above pi/2: atan never exceeds it in magnitude.
 constexpr double kHalfPiUp = 0x1.921fb54442d19p+0;
 
-double atan_down(double x) {
-  if (x == 0.0) return 0.0;
-  return clamp(widen_down(std::atan(x), kNarrowMargin), -kHalfPiUp, kHalfPiUp);
+// A C library function with the bounds of its value at one point: the result moved
+// kMargin doubles outward, or the exact value at the one argument where it is known.
+template <double (*F)(double), int kMargin, double kExactArg, double kExactValue>
+struct bounded {
+  static void at(double x, double& lo, double& hi) {
+    if (x == kExactArg) {
+      lo = hi = kExactValue;
+      return;
+    }
+    const double y = F(x);
+    if (y != y) {  // no argument used here gives NaN; stay safe if one did
+      lo = -kInf;
+      hi = kInf;
+      return;
+    }
+    lo = hi = y;
+    for (int i = 0; i < kMargin; ++i) {
+      lo = rounding::next_down(lo);
+      hi = rounding::next_up(hi);
+    }
+  }
+};
+
+double libm_exp(double x) {
+  return std::exp(x);
 }
-double atan_up(double x) {
-  if (x == 0.0) return 0.0;
-  return clamp(widen_up(std::atan(x), kNarrowMargin), -kHalfPiUp, kHalfPiUp);
+double libm_log(double x) {
+  return std::log(x);
+}
+double libm_sin(double x) {
+  return std::sin(x);
+}
+double libm_cos(double x) {
+  return std::cos(x);
+}
+double libm_tan(double x) {
+  return std::tan(x);
+}
+double libm_atan(double x) {
+  return std::atan(x);
+}
+double libm_sinh(double x) {
+  return std::sinh(x);
+}
+double libm_cosh(double x) {
+  return std::cosh(x);
 }
 
-double sinh_down(double x) {
-  if (x == 0.0) return 0.0;
-  if (x > kHyperbolicOverflow) return DBL_MAX;
-  return widen_down(std::sinh(x), kWideMargin);
+using exp_bounds = bounded<libm_exp, kNarrowMargin, 0.0, 1.0>;
+using log_bounds = bounded<libm_log, kNarrowMargin, 1.0, 0.0>;
+using sin_bounds = bounded<libm_sin, kNarrowMargin, 0.0, 0.0>;
+using cos_bounds = bounded<libm_cos, kNarrowMargin, 0.0, 1.0>;
+using tan_bounds = bounded<libm_tan, kNarrowMargin, 0.0, 0.0>;
+using atan_bounds = bounded<libm_atan, kNarrowMargin, 0.0, 0.0>;
+using sinh_bounds = bounded<libm_sinh, kWideMargin, 0.0, 0.0>;
+using cosh_bounds = bounded<libm_cosh, kWideMargin, 0.0, 1.0>;
+
+double at_least(double y, double lo) {
+  return y < lo ? lo : y;
 }
-double sinh_up(double x) {
-  if (x == 0.0) return 0.0;
-  return widen_up(std::sinh(x), kWideMargin);
+double at_most(double y, double hi) {
+  return y > hi ? hi : y;
 }
 
-double cosh_down(double x) {
-  if (x == 0.0) return 1.0;
-  if (std::fabs(x) > kHyperbolicOverflow) return DBL_MAX;
-  return clamp(widen_down(std::cosh(x), kWideMargin), 1.0, kInf);
-}
-double cosh_up(double x) {
-  if (x == 0.0) return 1.0;
-  return widen_up(std::cosh(x), kWideMargin);
+// f over [lo, hi] for an increasing f (one evaluation for a point).
+template <typename f>
+void increasing(double lo, double hi, double& l, double& h) {
+  double unused = 0.0;
+  if (lo == hi) {
+    f::at(lo, l, h);
+    return;
+  }
+  f::at(lo, l, unused);
+  f::at(hi, unused, h);
 }
 
-// sin and cos over [lo, hi] (lo < hi): at an end point unless the interval reaches a
+// sin and cos over [lo, hi]: at the end points unless the interval reaches a
 // maximum (k*pi/2 with k = top mod 4) or a minimum (k = bottom mod 4).
-template <double (*down)(double), double (*up)(double)>
+template <typename f>
 interval periodic(const interval& x, int top, int bottom) {
-  const double lo = x.inf();
-  const double hi = x.sup();
+  const double lo = lower(x);
+  const double hi = upper(x);
+  double l = 0.0;
+  double h = 0.0;
+  if (lo == hi) {
+    f::at(lo, l, h);
+    return make(at_least(l, -1.0), at_most(h, 1.0));
+  }
   const quarter_turns q = locate_quarter_turns(lo, hi);
-  const double l = reaches(q, bottom) ? -1.0 : std::fmin(down(lo), down(hi));
-  const double h = reaches(q, top) ? 1.0 : std::fmax(up(lo), up(hi));
-  return interval(l, h);
+  const bool has_max = reaches(q, top);
+  const bool has_min = reaches(q, bottom);
+  if (has_max && has_min) return make(-1.0, 1.0);
+  double l2 = 0.0;
+  double h2 = 0.0;
+  f::at(lo, l, h);
+  f::at(hi, l2, h2);
+  return make(has_min ? -1.0 : at_least(l < l2 ? l : l2, -1.0),
+              has_max ? 1.0 : at_most(h > h2 ? h : h2, 1.0));
 }
 
 }  // namespace
 
 interval exp(const interval& x) {
-  if (x.isEmpty()) return x;
-  return interval(exp_down(x.inf()), exp_up(x.sup()));
+  if (empty(x)) return x;
+  double l = 0.0;
+  double h = 0.0;
+  increasing<exp_bounds>(lower(x), upper(x), l, h);
+  return make(lower(x) > kExpOverflow ? DBL_MAX : at_least(l, 0.0), h);
 }
 
 interval log(const interval& x) {
-  if (x.isEmpty() || x.sup() < 0.0) return interval::empty();
+  if (empty(x) || upper(x) < 0.0) return make(kNaN, kNaN);
   // Only the point 0 of the domain's closure: log tends to -inf there.
-  if (x.sup() == 0.0) return interval(-kInf);
-  return interval(x.inf() > 0.0 ? log_down(x.inf()) : -kInf, log_up(x.sup()));
+  if (upper(x) == 0.0) return make(-kInf, -DBL_MAX);
+  double l = -kInf;
+  double h = 0.0;
+  if (lower(x) > 0.0) {
+    increasing<log_bounds>(lower(x), upper(x), l, h);
+  } else {
+    double unused = 0.0;
+    log_bounds::at(upper(x), unused, h);
+  }
+  return make(l, h);
 }
 
-interval sqrt(const interval& x) {
-  if (x.isEmpty() || x.sup() < 0.0) return interval::empty();
-  return interval(x.inf() > 0.0 ? rounding::sqrt_down(x.inf()) : 0.0, rounding::sqrt_up(x.sup()));
+ROUNDING_FAST_CLONES interval sqrt(const interval& x) {
+  if (empty(x) || upper(x) < 0.0) return make(kNaN, kNaN);
+  return make(lower(x) > 0.0 ? rounding::sqrt_down(lower(x)) : 0.0, rounding::sqrt_up(upper(x)));
 }
 
 // sin has its maxima at k*pi/2 with k = 1 (mod 4), its minima at k = 3 (mod 4).
 interval sin(const interval& x) {
-  if (x.isEmpty()) return x;
-  if (x.isPoint()) return interval(sin_down(x.inf()), sin_up(x.inf()));
-  return periodic<sin_down, sin_up>(x, 1, 3);
+  if (empty(x)) return x;
+  return periodic<sin_bounds>(x, 1, 3);
 }
 
 // cos has its maxima at k*pi/2 with k = 0 (mod 4), its minima at k = 2 (mod 4).
 interval cos(const interval& x) {
-  if (x.isEmpty()) return x;
-  if (x.isPoint()) return interval(cos_down(x.inf()), cos_up(x.inf()));
-  return periodic<cos_down, cos_up>(x, 0, 2);
+  if (empty(x)) return x;
+  return periodic<cos_bounds>(x, 0, 2);
 }
 
 // tan has its poles at k*pi/2 with k odd and increases between them.
 interval tan(const interval& x) {
-  if (x.isEmpty()) return x;
-  if (!x.isPoint()) {
-    const quarter_turns q = locate_quarter_turns(x.inf(), x.sup());
-    if (reaches(q, 1) || reaches(q, 3)) return interval::entire();
+  if (empty(x)) return x;
+  if (!(lower(x) == upper(x))) {
+    const quarter_turns q = locate_quarter_turns(lower(x), upper(x));
+    if (reaches(q, 1) || reaches(q, 3)) return make(-kInf, kInf);
   }
-  return interval(tan_down(x.inf()), tan_up(x.sup()));
+  double l = 0.0;
+  double h = 0.0;
+  increasing<tan_bounds>(lower(x), upper(x), l, h);
+  return make(l, h);
 }
 
 interval atan(const interval& x) {
-  if (x.isEmpty()) return x;
-  return interval(atan_down(x.inf()), atan_up(x.sup()));
+  if (empty(x)) return x;
+  double l = 0.0;
+  double h = 0.0;
+  increasing<atan_bounds>(lower(x), upper(x), l, h);
+  return make(at_least(l, -kHalfPiUp), at_most(h, kHalfPiUp));
 }
 
 interval sinh(const interval& x) {
-  if (x.isEmpty()) return x;
-  return interval(sinh_down(x.inf()), sinh_up(x.sup()));
+  if (empty(x)) return x;
+  double l = 0.0;
+  double h = 0.0;
+  increasing<sinh_bounds>(lower(x), upper(x), l, h);
+  return make(lower(x) > kHyperbolicOverflow ? DBL_MAX : l,
+              upper(x) < -kHyperbolicOverflow ? -DBL_MAX : h);
 }
 
-// cosh decreases up to 0 and increases after it.
+// cosh decreases up to 0 and increases after it: its lower bound comes from the
+// point nearest 0, its upper bound from the point farthest from it.
 interval cosh(const interval& x) {
-  if (x.isEmpty()) return x;
-  const double lo = x.inf();
-  const double hi = x.sup();
-  if (lo >= 0.0) return interval(cosh_down(lo), cosh_up(hi));
-  if (hi <= 0.0) return interval(cosh_down(hi), cosh_up(lo));
-  return interval(1.0, cosh_up(-lo > hi ? lo : hi));
+  if (empty(x)) return x;
+  const double lo = lower(x);
+  const double hi = upper(x);
+  const double near = lo >= 0.0 ? lo : (hi <= 0.0 ? hi : 0.0);
+  const double far = -lo > hi ? lo : hi;
+  double l = 0.0;
+  double h = 0.0;
+  double unused = 0.0;
+  if (near == far) {
+    cosh_bounds::at(near, l, h);
+  } else {
+    cosh_bounds::at(near, l, unused);
+    cosh_bounds::at(far, unused, h);
+  }
+  return make(std::fabs(near) > kHyperbolicOverflow ? DBL_MAX : at_least(l, 1.0), h);
 }

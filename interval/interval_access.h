@@ -3,17 +3,26 @@
 #ifndef INTERVAL_INTERVAL_ACCESS_H
 #define INTERVAL_INTERVAL_ACCESS_H
 
+#include <bit>
+
 #include "interval/interval.h"
 
 class interval_access {
  public:
+  static double lo(const interval& x) { return x.lo_; }
+  static double hi(const interval& x) { return x.hi_; }
+  static bool is_empty(const interval& x) { return x.lo_ != x.lo_; }
+
   // [lo, hi] for lo <= hi, lo <= DBL_MAX, hi >= -DBL_MAX, or the empty interval
   // when both are NaN. A zero bound is stored as +0.
   static interval make(double lo, double hi) {
-    interval r;
-    r.lo_ = lo + 0.0;
-    r.hi_ = hi + 0.0;
-    return r;
+    // The representation is exactly the two bounds; no constructor call is needed.
+    struct bounds {
+      double lo;
+      double hi;
+    };
+    static_assert(sizeof(bounds) == sizeof(interval));
+    return std::bit_cast<interval>(bounds{lo + 0.0, hi + 0.0});
   }
 };
 

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "interval/interval.h"
+#include "interval/interval_access.h"
 #include "interval/rounding.h"
 
 namespace {
@@ -17,7 +18,7 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 // direction, and it is exact whenever a^m is representable (every partial power is
 // then representable too). Each product adds at most one ulp of error.
 template <bool up>
-double chained_power(double a, unsigned m) {
+[[gnu::always_inline]] inline double chained_power(double a, unsigned m) {
   double result = 1.0;
   double base = a;
   for (;;) {
@@ -45,7 +46,7 @@ double mpfr_power(double a, int n, mpfr_rnd_t direction) {
 // rounded operation; cubes come from two directed products (within 3 ulps); other
 // exponents are exact when the chained products agree and otherwise go to MPFR.
 template <bool up>
-double power_bound(double a, int n) {
+[[gnu::always_inline]] inline double power_bound(double a, int n) {
   if (n == 1) return a;
   if (n == 2) return up ? rounding::mul_up(a, a) : rounding::mul_down(a, a);
   if (n == -1) return up ? rounding::div_up(1.0, a) : rounding::div_down(1.0, a);
@@ -57,45 +58,50 @@ double power_bound(double a, int n) {
   return mpfr_power(a, n, up ? MPFR_RNDU : MPFR_RNDD);
 }
 
-double power_down(double a, int n) {
+[[gnu::always_inline]] inline double power_down(double a, int n) {
   return power_bound<false>(a, n);
 }
-double power_up(double a, int n) {
+[[gnu::always_inline]] inline double power_up(double a, int n) {
   return power_bound<true>(a, n);
 }
 
 // Bounds of t^n for any sign of t, n odd: t^n = -(|t|^n) for t < 0.
-double odd_power_down(double t, int n) {
+[[gnu::always_inline]] inline double odd_power_down(double t, int n) {
   return t >= 0.0 ? power_down(t, n) : -power_up(-t, n);
 }
-double odd_power_up(double t, int n) {
+[[gnu::always_inline]] inline double odd_power_up(double t, int n) {
   return t >= 0.0 ? power_up(t, n) : -power_down(-t, n);
+}
+
+// Results are built from bounds that already satisfy the type's invariants.
+interval make(double lo, double hi) {
+  return interval_access::make(lo, hi);
 }
 
 }  // namespace
 
-interval power(const interval& x, int n) {
-  if (x.isEmpty()) return x;
-  if (n == 0) return interval(1.0);
-  const double lo = x.inf();
-  const double hi = x.sup();
+ROUNDING_FAST_CLONES interval power(const interval& x, int n) {
+  if (interval_access::is_empty(x)) return x;
+  if (n == 0) return make(1.0, 1.0);
+  const double lo = interval_access::lo(x);
+  const double hi = interval_access::hi(x);
   const bool even = n % 2 == 0;
   if (n > 0) {
-    if (!even) return interval(odd_power_down(lo, n), odd_power_up(hi, n));
-    if (lo >= 0.0) return interval(power_down(lo, n), power_up(hi, n));
-    if (hi <= 0.0) return interval(power_down(-hi, n), power_up(-lo, n));
-    return interval(0.0, power_up(-lo > hi ? -lo : hi, n));
+    if (!even) return make(odd_power_down(lo, n), odd_power_up(hi, n));
+    if (lo >= 0.0) return make(power_down(lo, n), power_up(hi, n));
+    if (hi <= 0.0) return make(power_down(-hi, n), power_up(-lo, n));
+    return make(0.0, power_up(-lo > hi ? -lo : hi, n));
   }
   // Negative exponents: t^n = 1 / t^|n|, which grows without bound toward t = 0.
   // At the point 0 alone the result is the extended-mode limit: [0, +inf] for an even
   // exponent, [DBL_MAX, +inf] for an odd one.
-  if (lo == 0.0 && hi == 0.0) return even ? interval(0.0, kInf) : interval(kInf);
+  if (lo == 0.0 && hi == 0.0) return even ? make(0.0, kInf) : make(DBL_MAX, kInf);
   if (even) {
-    if (lo >= 0.0) return interval(power_down(hi, n), power_up(lo, n));
-    if (hi <= 0.0) return interval(power_down(-lo, n), power_up(-hi, n));
-    return interval(power_down(-lo > hi ? -lo : hi, n), kInf);
+    if (lo >= 0.0) return make(power_down(hi, n), power_up(lo, n));
+    if (hi <= 0.0) return make(power_down(-lo, n), power_up(-hi, n));
+    return make(power_down(-lo > hi ? -lo : hi, n), kInf);
   }
-  if (lo < 0.0 && hi > 0.0) return interval::entire();
-  if (lo >= 0.0) return interval(power_down(hi, n), power_up(lo, n));
-  return interval(-power_up(-hi, n), -power_down(-lo, n));
+  if (lo < 0.0 && hi > 0.0) return make(-kInf, kInf);
+  if (lo >= 0.0) return make(power_down(hi, n), power_up(lo, n));
+  return make(-power_up(-hi, n), -power_down(-lo, n));
 }
