@@ -117,6 +117,12 @@ constexpr int kFirstLevels = 4;
 // A split whose two halves keep more than this share of the parent's width has
 // reached the resolution of the quantile enclosures.
 constexpr double kNoProgress = 0.95;
+// Once there are this many pieces, each doubling of their number must shrink the
+// total width below kStall times what it was, or the refinement stops: the
+// quadrature shrinks it 8 times per doubling, so a smaller gain means the
+// resolution of the quantile enclosures dominates.
+constexpr std::size_t kStallCheckFrom = 1024;
+constexpr double kStall = 0.7;
 
 double total_width(const std::vector<piece>& pieces) {
   double w = 0.0;
@@ -124,11 +130,18 @@ double total_width(const std::vector<piece>& pieces) {
   return w;
 }
 
-// The enclosure of the whole integral, summed in the order of the pieces.
+// Pairwise sum of the pieces' enclosures over [first, last): the outward rounding
+// then grows with the depth of the sum, log2 of the number of pieces, rather
+// than with the number of pieces.
+interval pairwise_sum(const std::vector<piece>& pieces, std::size_t first, std::size_t last) {
+  if (last - first == 1) return pieces[first].value;
+  const std::size_t middle = first + (last - first) / 2;
+  return pairwise_sum(pieces, first, middle) + pairwise_sum(pieces, middle, last);
+}
+
+// The enclosure of the whole integral.
 interval total(const std::vector<piece>& pieces) {
-  interval sum(0.0);
-  for (const piece& p : pieces) sum += p.value;
-  return sum;
+  return pairwise_sum(pieces, 0, pieces.size());
 }
 
 }  // namespace
@@ -181,7 +194,19 @@ transport_bounds monotone_bounds(const transport_problem& problem, double tol,
     target = width / 2;
     return false;
   };
+  std::size_t checkpoint_pieces = kStallCheckFrom;
+  double checkpoint_width = std::numeric_limits<double>::infinity();
+  bool stalled = false;
   while (!done() && !heap.empty() && static_cast<int>(pieces.size()) < max_pieces) {
+    if (pieces.size() >= checkpoint_pieces) {
+      width = total_width(pieces);
+      if (width > kStall * checkpoint_width) {
+        stalled = true;
+        break;
+      }
+      checkpoint_width = width;
+      checkpoint_pieces *= 2;
+    }
     std::pop_heap(heap.begin(), heap.end(), wider);
     const int index = heap.back();
     heap.pop_back();
@@ -218,7 +243,7 @@ transport_bounds monotone_bounds(const transport_problem& problem, double tol,
   result.resolution = static_cast<int>(pieces.size());
   if (sum.width() < tol) {
     result.note = "width below the tolerance";
-  } else if (heap.empty()) {
+  } else if (heap.empty() || stalled) {
     result.note = "the width cannot shrink further (resolution of the quantile enclosures)";
   } else {
     result.note = "stopped at the limit of pieces";

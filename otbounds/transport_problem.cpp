@@ -80,7 +80,10 @@ std::string number(double v) {
 
 std::string bracket(const interval& v) {
   if (v.isEmpty()) return "the empty set";
-  return "[" + number(v.inf()) + ", " + number(v.sup()) + "]";
+  std::ostringstream s;
+  s.precision(6);
+  s << "[" << v.inf() << ", " << v.sup() << "]";
+  return s.str();
 }
 
 // Every variable name under the root, exponents and partial-derivative symbols
