@@ -3,8 +3,6 @@
 // records of a copy. Every result is simplified and its text rebuilt from the
 // simplified tree (Simplify prints it); neither the expression nor the argument is
 // changed.
-#include <sstream>
-
 #include "expression/expression.h"
 
 namespace {
@@ -36,9 +34,8 @@ expression expression::operator*(expression other) {
 }
 
 expression expression::pow(int n) {
-  std::ostringstream exponent;
-  exponent << n;
-  expression result("(" + text + ")^" + exponent.str());
+  // Decimal with a leading "-" when negative, as a standard stream writes an int.
+  expression result("(" + text + ")^" + std::to_string(n));
   result.Simplify();
   return result;
 }

@@ -5,6 +5,8 @@
 // in the vector. Rewrites happen one at a time, always at the highest position
 // where a rule applies, and the outcome depends on that order (a parent rewritten
 // before its child copies the child as it was then).
+#include "expression/simplify.h"
+
 #include <queue>
 
 #include "expression/expression.h"
@@ -55,6 +57,8 @@ void replace(std::vector<Node>& tree, int i, int source) {
   tree[i].number = i;
 }
 
+}  // namespace
+
 // Rewrites until no rule applies, making exactly the rewrites that repeated
 // single-rewrite scans make, in the same order, without rescanning the whole tree
 // each time. After a rewrite at i only record i has changed, and a node's rules
@@ -63,7 +67,7 @@ void replace(std::vector<Node>& tree, int i, int source) {
 // was. The scan below i is therefore resumed where it stopped, and the nodes
 // above it that need a second look are kept in a max-heap: the highest of them
 // that matches is the highest match of the whole tree.
-void simplify_all(std::vector<Node>& tree) {
+void simplify_tree(std::vector<Node>& tree) {
   const int size = static_cast<int>(tree.size());
   // Parent lists as singly linked lists in flat arrays: first_parent[c] heads the
   // list of c; entries whose parent no longer links to c are harmless (the
@@ -118,9 +122,7 @@ void simplify_all(std::vector<Node>& tree) {
   }
 }
 
-}  // namespace
-
-bool expression::simplify() {
+bool simplify_step(std::vector<Node>& tree) {
   for (int i = static_cast<int>(tree.size()) - 1; i >= 0; --i) {
     const int source = rewrite_source(tree, i);
     if (source >= 0) {
@@ -131,7 +133,11 @@ bool expression::simplify() {
   return true;
 }
 
+bool expression::simplify() {
+  return simplify_step(tree);
+}
+
 void expression::Simplify() {
-  simplify_all(tree);
+  simplify_tree(tree);
   ArbreToChaine();
 }
