@@ -54,12 +54,9 @@ struct bounded {
       lo = hi = kExactValue;
       return;
     }
+    // Never called at +-inf for sin, cos or tan (an unbounded interval reaches their
+    // extrema or poles first), so y is never NaN.
     const double y = F(x);
-    if (y != y) {  // no argument used here gives NaN; stay safe if one did
-      lo = -kInf;
-      hi = kInf;
-      return;
-    }
     lo = hi = y;
     for (int i = 0; i < kMargin; ++i) {
       lo = rounding::next_down(lo);

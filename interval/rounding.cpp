@@ -100,7 +100,6 @@ double mul_up_special(double a, double b, double p) {
 
 double div_down_special(double a, double b, double q) {
   if (b == 0.0) return a > 0.0 ? kInf : -kInf;
-  if (std::isnan(q)) return -kInf;
   if (std::isinf(q)) return std::isfinite(a) ? overflow_down(q) : q;
   if (a == 0.0 || std::isinf(b)) return 0.0;
   if (q == 0.0) return underflow_down(std::signbit(a) != std::signbit(b));
@@ -110,7 +109,6 @@ double div_down_special(double a, double b, double q) {
 
 double div_up_special(double a, double b, double q) {
   if (b == 0.0) return a > 0.0 ? kInf : -kInf;
-  if (std::isnan(q)) return kInf;
   if (std::isinf(q)) return std::isfinite(a) ? overflow_up(q) : q;
   if (a == 0.0 || std::isinf(b)) return 0.0;
   if (q == 0.0) return underflow_up(std::signbit(a) != std::signbit(b));

@@ -148,6 +148,16 @@ TEST(IntervalExtendedMode, ArithmeticEdges) {
     SCOPED_TRACE(r.name);
     EXPECT_TRUE(same(r.run(), r.want)) << text(r.run());
   }
+  // Compound assignments give the same as the operators.
+  interval c(1.0, 2.0);
+  c += interval(0.5);
+  EXPECT_TRUE(same(c, interval(1.5, 2.5)));
+  c -= interval(1.0, 2.0);
+  EXPECT_TRUE(same(c, interval(-0.5, 1.5)));
+  c *= interval(-2.0);
+  EXPECT_TRUE(same(c, interval(-3.0, 1.0)));
+  c /= interval(4.0);
+  EXPECT_TRUE(same(c, interval(-0.75, 0.25)));
   // Inexact quotient: the two bounds are adjacent doubles around 1/3.
   const interval third = interval(1.0) / interval(3.0);
   EXPECT_LT(third.inf(), third.sup());
