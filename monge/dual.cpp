@@ -63,19 +63,20 @@ linear_programme dual_programme(const monge& m, int n, dual_sums& sums) {
 double monge::dual(int n) {
   if (!programme_input_ready(*this, n, "dual")) return std::numeric_limits<double>::quiet_NaN();
 
-  dual_sums sums{};
-  const linear_programme programme = dual_programme(*this, n, sums);
-  std::cout << sums.sx << '\n'
-            << sums.sy << '\n'
-            << sums.sum_a << '\n'
-            << sums.sy - sums.sum_a << '\n';
-  // GLPK writes its messages through C's stdout: everything before them must be
-  // out first.
-  std::cout.flush();
-
   double z = 0.0;
   {
-    glpk_problem problem(programme);
+    // The description is dropped once GLPK holds the programme, before the solve
+    // needs its memory; GLPK prints nothing while a programme is loaded.
+    dual_sums sums{};
+    glpk_problem problem(dual_programme(*this, n, sums));
+    std::cout << sums.sx << '\n'
+              << sums.sy << '\n'
+              << sums.sum_a << '\n'
+              << sums.sy - sums.sum_a << '\n';
+    // GLPK writes its messages through C's stdout: everything before them must be
+    // out first.
+    std::cout.flush();
+
     // Written before the solve, so the file exists whatever the solver makes of it.
     problem.write_cplex("test_dual.lp");
     problem.simplex(simplex_method::dual_simplex);

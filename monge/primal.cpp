@@ -53,12 +53,12 @@ double monge::primal(int n) {
     return std::numeric_limits<double>::quiet_NaN();
   }
 
-  const linear_programme programme = primal_programme(*this, n);
-  std::cout << n << std::endl;
-
   double z = 0.0;
   {
-    glpk_problem problem(programme);
+    // The description is dropped once GLPK holds the programme, before the solve
+    // needs its memory; GLPK prints nothing while a programme is loaded.
+    glpk_problem problem(primal_programme(*this, n));
+    std::cout << n << std::endl;
     problem.simplex(simplex_method::glpk_defaults);
     problem.write_cplex("test.lp");
     z = problem.objective_value();
