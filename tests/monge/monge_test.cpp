@@ -5,8 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <mpfr.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
