@@ -48,6 +48,12 @@ TEST(CentredForm, DocumentedEnclosures) {
   }
 }
 
+// No tree: the natural enclosure knows nothing, and there is no variable to add.
+TEST(CentredForm, EmptyTreeGivesTheWholeLine) {
+  expression empty;
+  EXPECT_TRUE(empty.forme_centre(box_of({{"x", interval(0, 1)}})).isEntire());
+}
+
 TEST(CentredForm, TighterThanTheNaturalEnclosureOnASmallBox) {
   expression e("x^2-x");
   const domain box = box_of({{"x", interval(0.45, 0.55)}});

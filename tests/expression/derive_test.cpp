@@ -262,6 +262,61 @@ TEST(Derive, LongSumOfTerms) {
   EXPECT_EQ(d.text, expected);
 }
 
+// A chain of 100 000 negations: copied and differentiated on explicit stacks.
+TEST(Derive, DeepChainOfNegations) {
+  constexpr int kDepth = 100000;
+  std::vector<Node> chain(kDepth + 1);
+  chain[0].type = 'V';
+  chain[0].symbol = "x";
+  for (int k = 1; k <= kDepth; ++k) {
+    chain[k].type = 'N';
+    chain[k].left = k - 1;
+    chain[k].number = k;
+  }
+  arbre_derive.clear();
+  EXPECT_EQ(Copie_de_Arbre(chain, kDepth), kDepth);
+  ASSERT_EQ(arbre_derive.size(), chain.size());
+  EXPECT_EQ(arbre_derive[0].symbol, "x");
+  EXPECT_EQ(arbre_derive[kDepth].left, kDepth - 1);
+
+  expression e;
+  e.tree = std::move(chain);
+  const expression d = e.derive("x");
+  ASSERT_EQ(d.tree.size(), static_cast<std::size_t>(kDepth + 1));
+  EXPECT_EQ(d.tree[0].type, 'r');
+  EXPECT_EQ(d.tree[0].value, 1);
+  EXPECT_EQ(d.text.size(), 1 + 5u * kDepth);  // "(-(" and "))" around each level
+}
+
+// Links that do not point below their node are absent operands, and a code
+// outside the language derives to a leaf of the same code: nothing is read
+// outside the tree and nothing loops.
+TEST(Derive, MalformedTrees) {
+  std::vector<Node> tree(3);
+  tree[0].type = 'V';
+  tree[0].symbol = "x";
+  tree[0].name[0] = 'x';
+  tree[1].type = 'Z';  // unknown code, linking to 0 and to itself
+  tree[1].left = 0;
+  tree[1].right = 1;
+  tree[1].number = 1;
+  tree[2].type = '*';
+  tree[2].left = 1;
+  tree[2].right = 9;  // outside the tree
+  tree[2].number = 2;
+
+  arbre_derive.clear();
+  EXPECT_EQ(Copie_de_Arbre(tree, 2), 2);
+  expect_records(arbre_derive, {V("x"), M('Z', 0, -1), M('*', 1, -1)});
+
+  arbre_derive.clear();
+  Derive_de_Arbre(tree, 2, "x");
+  // D(u) of the unknown node is a Z leaf; C(v) and D(v) of the absent operand
+  // append nothing and link -1.
+  expect_records(arbre_derive,
+                 {M('Z', -1), M('*', 0, -1), V("x"), M('Z', 2, -1), M('*', 3, -1), M('+', 1, 4)});
+}
+
 // The value of the derivative agrees with central differences of the expression
 // at random points, for random expressions of every differentiable kind.
 TEST(DeriveProperty, AgreesWithFiniteDifferences) {
