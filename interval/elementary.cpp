@@ -3,8 +3,10 @@
 // maximum error for that function; monotonicity, extrema, poles and the ends of the
 // domain are handled exactly, and values known exactly (exp(0) = 1, sin(0) = 0, ...)
 // are returned exactly.
+#include <bit>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "interval/interval.h"
@@ -57,6 +59,14 @@ struct bounded {
     // Never called at +-inf for sin, cos or tan (an unbounded interval reaches their
     // extrema or poles first), so y is never NaN.
     const double y = F(x);
+    if (std::fabs(y) >= 0x1p-1000 && std::fabs(y) <= 0x1p1000) {
+      // Far from 0 and from overflow, k doubles away is k units of the bit pattern.
+      const auto bits = std::bit_cast<std::int64_t>(y);
+      const std::int64_t away = y > 0.0 ? kMargin : -kMargin;
+      lo = std::bit_cast<double>(bits - away);
+      hi = std::bit_cast<double>(bits + away);
+      return;
+    }
     lo = hi = y;
     for (int i = 0; i < kMargin; ++i) {
       lo = rounding::next_down(lo);
