@@ -1,7 +1,7 @@
 #include "otbounds/grid_method.h"
 
 #include <lemon/network_simplex.h>
-#include <lemon/smart_graph.h>
+#include <lemon/static_graph.h>
 
 #include <algorithm>
 #include <chrono>
@@ -47,7 +47,7 @@
 namespace {
 
 using clock_type = std::chrono::steady_clock;
-using graph = lemon::SmartDigraph;
+using graph = lemon::StaticDigraph;
 using simplex = lemon::NetworkSimplex<graph, std::int64_t, std::int64_t>;
 
 // Supplies are integers over 2^40: mass resolution far below any enclosure width.
@@ -149,24 +149,28 @@ transport_bounds grid_bounds(const transport_problem& problem, int n, const std:
   const double cost_scale = std::ldexp(1.0, kCostBits - exponent);
   const double clamp = std::ldexp(1.0, kCostBits + 1);
 
+  // Nodes 0 .. n-1 are the x cells, n .. 2n-1 the y cells; arc i*n + j joins x
+  // cell i to y cell j.
   graph g;
-  g.reserveNode(2 * n);
-  g.reserveArc(n * n);
-  std::vector<graph::Node> xs(cells), ys(cells);
-  for (auto& v : xs) v = g.addNode();
-  for (auto& v : ys) v = g.addNode();
-  graph::ArcMap<std::int64_t> arc_cost(g);
-  for (std::size_t i = 0; i < cells; ++i) {
-    for (std::size_t j = 0; j < cells; ++j) {
-      const graph::Arc a = g.addArc(xs[i], ys[j]);
-      const double scaled = std::clamp(lo[i * cells + j] * cost_scale, -clamp, clamp);
-      arc_cost[a] = static_cast<std::int64_t>(std::llround(scaled));
+  {
+    std::vector<std::pair<int, int>> arcs;
+    arcs.reserve(cells * cells);
+    for (int i = 0; i < n; ++i) {
+      for (int j = 0; j < n; ++j) arcs.emplace_back(i, n + j);
     }
+    g.build(2 * n, arcs.begin(), arcs.end());
+  }
+  const auto x_node = [&](std::size_t i) { return graph::node(static_cast<int>(i)); };
+  const auto y_node = [&](std::size_t j) { return graph::node(n + static_cast<int>(j)); };
+  graph::ArcMap<std::int64_t> arc_cost(g);
+  for (std::size_t k = 0; k < cells * cells; ++k) {
+    const double scaled = std::clamp(lo[k] * cost_scale, -clamp, clamp);
+    arc_cost[graph::arc(static_cast<int>(k))] = static_cast<std::int64_t>(std::llround(scaled));
   }
   graph::NodeMap<std::int64_t> supply(g);
   for (std::size_t i = 0; i < cells; ++i) {
-    supply[xs[i]] = ka[i];
-    supply[ys[i]] = -kb[i];
+    supply[x_node(i)] = ka[i];
+    supply[y_node(i)] = -kb[i];
   }
   simplex solver(g);
   solver.costMap(arc_cost).supplyMap(supply);
@@ -180,7 +184,7 @@ transport_bounds grid_bounds(const transport_problem& problem, int n, const std:
   std::vector<double> phi(cells, 0.0), psi(cells);
   if (solved) {
     for (std::size_t i = 0; i < cells; ++i) {
-      phi[i] = -static_cast<double>(solver.potential(xs[i])) / cost_scale;
+      phi[i] = -static_cast<double>(solver.potential(x_node(i))) / cost_scale;
     }
   }
   for (std::size_t j = 0; j < cells; ++j) {
@@ -209,12 +213,9 @@ transport_bounds grid_bounds(const transport_problem& problem, int n, const std:
     hi_min = std::min(hi_min, c);
   }
   if (solved) {
-    for (graph::ArcIt a(g); a != lemon::INVALID; ++a) {
-      const std::int64_t f = solver.flow(a);
-      if (f == 0) continue;
-      const std::size_t i = static_cast<std::size_t>(g.id(g.source(a)));
-      const std::size_t j = static_cast<std::size_t>(g.id(g.target(a))) - cells;
-      plan += interval(static_cast<double>(f) / kMassScale) * interval(hi[i * cells + j]);
+    for (std::size_t k = 0; k < cells * cells; ++k) {
+      const std::int64_t f = solver.flow(graph::arc(static_cast<int>(k)));
+      if (f != 0) plan += interval(static_cast<double>(f) / kMassScale) * interval(hi[k]);
     }
   } else {
     // No optimal plan: the product of the two margins is still a plan.
