@@ -66,8 +66,10 @@ interval operator/(const interval& a, const interval& b);
 interval operator-(const interval& a);
 
 // Elementary functions: each encloses the exact range over the argument restricted
-// to the function's domain (log([-1, 2]) = [-inf, log 2], sqrt([-4, -1]) = empty);
-// bounds are within a few ulps of the tightest enclosure.
+// to the function's domain (log([-1, 2]) = [-inf, log 2], sqrt([-4, -1]) = empty;
+// log of an interval meeting the domain only at 0 is [-inf, -DBL_MAX]); bounds are
+// within a few ulps of the tightest enclosure (4 at most), overflow giving DBL_MAX
+// and the infinite bound.
 interval sin(const interval& x);
 interval cos(const interval& x);
 interval tan(const interval& x);  // whole line when the argument reaches a pole
@@ -77,11 +79,15 @@ interval cosh(const interval& x);
 interval exp(const interval& x);
 interval log(const interval& x);
 interval sqrt(const interval& x);  // correctly rounded outward
-// Integer power t -> t^n over x: power(x, 0) = [1, 1], exact when representable.
+// Integer power t -> t^n over x: power(x, 0) = [1, 1], exact when representable,
+// else within 3 ulps (n = 3) or tight. Empty stays empty. Negative n: the whole line
+// when 0 is interior and n odd, a half-line when 0 is an end point; x = [0, 0] gives
+// [0, +inf] for even n and [DBL_MAX, +inf] for odd n.
 interval power(const interval& x, int n);
 
-// "[lo, hi]" at 3 significant digits, or "[ EMPTY ]", "[ -INFTY ]", "[ +INFTY ]",
-// "[ ENTIRE ]"; the stream's precision is restored afterwards.
+// "[lo, hi]" at 3 significant digits in the general format (an infinite bound as
+// "inf" / "-inf"), or "[ EMPTY ]", "[ -INFTY ]", "[ +INFTY ]", "[ ENTIRE ]"; the
+// stream's precision and format flags are restored afterwards.
 std::ostream& operator<<(std::ostream& os, const interval& x);
 
 #endif
