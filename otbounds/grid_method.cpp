@@ -175,6 +175,7 @@ transport_bounds grid_bounds(const transport_problem& problem, int n, const std:
   simplex solver(g);
   solver.costMap(arc_cost).supplyMap(supply);
   const bool solved = solver.run(simplex::BLOCK_SEARCH) == simplex::OPTIMAL;
+  progress.show("network simplex", 1.0);
   result.phases.push_back({"network simplex", seconds_since(start)});
 
   start = clock_type::now();
@@ -236,6 +237,7 @@ transport_bounds grid_bounds(const transport_problem& problem, int n, const std:
       std::isnan(plan.sup()) ? std::numeric_limits<double>::infinity() : plan.sup();
   result.value = interval(lower, upper);
   result.phases.push_back({"certificates", seconds_since(start)});
+  progress.show("certificates", 1.0);
   result.note = solved ? "dual certificate and primal plan from the network simplex"
                        : "the network simplex found no optimum; product plan used";
 

@@ -158,6 +158,7 @@ transport_bounds monotone_bounds(const transport_problem& problem, double tol,
   const distribution nu(integrand.nu());
   const auto quantiles_at = [&](double t) { return quantiles{mu.quantile(t), nu.quantile(t)}; };
   result.phases.push_back({"distribution functions", seconds_since(start)});
+  progress.show("distribution functions", 1.0);
 
   start = clock_type::now();
   const int first = 1 << kFirstLevels;

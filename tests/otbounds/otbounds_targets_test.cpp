@@ -111,4 +111,38 @@ TEST(OtboundsTargets, GridAtThreeHundredCellsIsNarrowOnTheDriversProblem) {
   EXPECT_LT(b.value.width(), 5e-3);
 }
 
+// Problems without a known value: every enclosure contains the same true cost, so
+// grids of different sizes and the monotone method (where it applies) must agree.
+TEST(OtboundsTargets, EnclosuresOfOtherProblemsOverlap) {
+  const struct {
+    const char* mu;
+    const char* nu;
+    const char* cost;
+  } cases[] = {
+      {"6*x*(1-x)", "2*y", "sqrt(sqr(x-y)+1)"},
+      {"exp(x)/(exp(1)-1)", "(3/2)*(-(y^2)+1)", "exp(x-y)"},
+      {"2*x", "3*sqr(2*y-1)", "sin(3*x*y)"},
+  };
+  progress_bar quiet(nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cost);
+    problem_texts texts;
+    texts.mu = c.mu;
+    texts.nu = c.nu;
+    texts.cost = c.cost;
+    transport_problem problem;
+    ASSERT_EQ(load_problem(texts, problem), "");
+    std::vector<interval> found;
+    bool written = false;
+    for (int n : {10, 40}) found.push_back(grid_bounds(problem, n, "", written, quiet).value);
+    if (prove_mixed_derivative_nonpositive(problem.cost).verdict == sign_verdict::proved) {
+      found.push_back(monotone_bounds(problem, 1e-8, quiet).value);
+      EXPECT_LT(found.back().width(), 1e-8);
+    }
+    interval common = found.front();
+    for (const interval& v : found) common = common.intersect(v);
+    EXPECT_FALSE(common.isEmpty());
+  }
+}
+
 }  // namespace
