@@ -48,8 +48,9 @@ constexpr double kHyperbolicOverflow = 710.48;
 constexpr double kHalfPiUp = 0x1.921fb54442d19p+0;
 
 // A C library function with the bounds of its value at one point: the result moved
-// kMargin doubles outward, or the exact value at the one argument where it is known.
-template <double (*F)(double), int kMargin, double kExactArg, double kExactValue>
+// kMargin doubles outward, or the exact value at the one argument where it is known
+// (small integers, as template arguments of floating type are not portable yet).
+template <double (*F)(double), int kMargin, int kExactArg, int kExactValue>
 struct bounded {
   static void at(double x, double& lo, double& hi) {
     if (x == kExactArg) {
@@ -100,14 +101,14 @@ double libm_cosh(double x) {
   return std::cosh(x);
 }
 
-using exp_bounds = bounded<libm_exp, kNarrowMargin, 0.0, 1.0>;
-using log_bounds = bounded<libm_log, kNarrowMargin, 1.0, 0.0>;
-using sin_bounds = bounded<libm_sin, kNarrowMargin, 0.0, 0.0>;
-using cos_bounds = bounded<libm_cos, kNarrowMargin, 0.0, 1.0>;
-using tan_bounds = bounded<libm_tan, kNarrowMargin, 0.0, 0.0>;
-using atan_bounds = bounded<libm_atan, kNarrowMargin, 0.0, 0.0>;
-using sinh_bounds = bounded<libm_sinh, kWideMargin, 0.0, 0.0>;
-using cosh_bounds = bounded<libm_cosh, kWideMargin, 0.0, 1.0>;
+using exp_bounds = bounded<libm_exp, kNarrowMargin, 0, 1>;
+using log_bounds = bounded<libm_log, kNarrowMargin, 1, 0>;
+using sin_bounds = bounded<libm_sin, kNarrowMargin, 0, 0>;
+using cos_bounds = bounded<libm_cos, kNarrowMargin, 0, 1>;
+using tan_bounds = bounded<libm_tan, kNarrowMargin, 0, 0>;
+using atan_bounds = bounded<libm_atan, kNarrowMargin, 0, 0>;
+using sinh_bounds = bounded<libm_sinh, kWideMargin, 0, 0>;
+using cosh_bounds = bounded<libm_cosh, kWideMargin, 0, 1>;
 
 double at_least(double y, double lo) {
   return y < lo ? lo : y;
