@@ -37,7 +37,8 @@ class Mpfi {
   mpfi_t v;
 };
 
-bool valid_child(const std::vector<Node>& t, int parent, int child) {
+// Children sit below their parent (which lies inside the tree).
+bool valid_child(int parent, int child) {
   return child >= 0 && child < parent;
 }
 
@@ -63,10 +64,10 @@ bool reference(const std::vector<Node>& t, int i, const domain& box, mpfi_t out)
   const KindInfo info = *kind_info(n.type);
   Mpfi a, b;
   if (info.arity >= 1) {
-    if (!valid_child(t, i, n.left) || !reference(t, n.left, box, a.v)) return false;
+    if (!valid_child(i, n.left) || !reference(t, n.left, box, a.v)) return false;
   }
   if (info.arity == 2 && *kind != Kind::Power) {
-    if (!valid_child(t, i, n.right) || !reference(t, n.right, box, b.v)) return false;
+    if (!valid_child(i, n.right) || !reference(t, n.right, box, b.v)) return false;
   }
   switch (*kind) {
     case Kind::Sum:
@@ -83,7 +84,7 @@ bool reference(const std::vector<Node>& t, int i, const domain& box, mpfi_t out)
       mpfi_div(out, a.v, b.v);
       break;
     case Kind::Power: {
-      if (!valid_child(t, i, n.right)) return false;
+      if (!valid_child(i, n.right)) return false;
       const std::optional<int> e = exponent_of(t, i, box);
       if (!e) return false;
       if (*e < 0 && mpfi_has_zero(a.v)) return false;
