@@ -423,6 +423,11 @@ class Expander {
   // power's first coefficient excludes 0, the recurrence of a * c' = n * a' * c;
   // otherwise repeated truncated multiplication by a, which never divides (for
   // n >= 1 the first coefficient then holds 0 exactly when a_0 does).
+  // Up to this exponent the repeated multiplication is done one factor at a
+  // time; past it, by squaring (an exponent such as 2^30 would otherwise take
+  // 2^30 products).
+  static constexpr int kRepeatedProductLimit = 64;
+
   Series power(const Series& a, const Series& e) const {
     const std::optional<int> exponent = integer_exponent(A::upper(e[0]));
     if (!exponent) return Series(size(), A::unknown());
@@ -446,9 +451,22 @@ class Expander {
       c[0] = c0;
       return c;
     }
-    Series c = a;
-    for (int i = 2; i <= n; ++i) c = product(c, a);
-    return c;
+    if (n <= kRepeatedProductLimit) {
+      Series c = a;
+      for (int i = 2; i <= n; ++i) c = product(c, a);
+      return c;
+    }
+    // Square and multiply: about 2 log2(n) products instead of n - 1, each an
+    // enclosure of the truncated series, so a huge exponent stays cheap.
+    Series result;
+    Series base = a;
+    for (int m = n;;) {
+      if (m & 1) result = result.empty() ? base : product(result, base);
+      m >>= 1;
+      if (m == 0) break;
+      base = product(base, base);
+    }
+    return result;
   }
 };
 

@@ -409,3 +409,54 @@ TEST(TaylorOde, IntegratorEnclosesTheSolutions) {
 }
 
 }  // namespace
+
+namespace {
+
+// Binomial coefficient C(n, k) times x^(n-k): the k-th Taylor coefficient of
+// (x + t)^n, in 256-bit MPFR rounded to the nearest double.
+double power_coefficient(int n, int k, double x) {
+  if (k > n) return 0.0;
+  mpfr_t c, p;
+  mpfr_inits2(256, c, p, static_cast<mpfr_ptr>(nullptr));
+  mpfr_set_ui(c, 1, MPFR_RNDN);
+  for (int i = 0; i < k; ++i) {
+    mpfr_mul_ui(c, c, static_cast<unsigned long>(n - i), MPFR_RNDN);
+    mpfr_div_ui(c, c, static_cast<unsigned long>(i + 1), MPFR_RNDN);
+  }
+  mpfr_set_d(p, x, MPFR_RNDN);
+  mpfr_pow_si(p, p, n - k, MPFR_RNDN);
+  mpfr_mul(c, c, p, MPFR_RNDN);
+  const double result = mpfr_get_d(c, MPFR_RNDN);
+  mpfr_clears(c, p, static_cast<mpfr_ptr>(nullptr));
+  return result;
+}
+
+}  // namespace
+
+// A base holding 0 takes repeated multiplication; large exponents go by squaring
+// and must still enclose the coefficients of every point of the base.
+TEST(TaylorOde, LargePowersOfABaseHoldingZeroEncloseEveryPoint) {
+  for (const int n : {2, 7, 64, 65, 100, 1000}) {
+    SCOPED_TRACE(n);
+    taylor u;
+    u.series["x"] = {interval(-0.5, 0.5), interval(1.0), interval(0.0), interval(0.0)};
+    const std::vector<interval> c = expression("x^" + std::to_string(n)).taylor_ode(u, 3);
+    ASSERT_EQ(c.size(), 4u);
+    for (const double x : {-0.5, -0.25, 0.0, 0.125, 0.5}) {
+      for (int k = 0; k <= 3; ++k) {
+        // The exact coefficient lies within one ulp of its rounded value.
+        const double exact = power_coefficient(n, k, x);
+        const double inf = std::numeric_limits<double>::infinity();
+        EXPECT_LE(c[k].inf(), std::nextafter(exact, inf)) << "k=" << k << " x=" << x;
+        EXPECT_GE(c[k].sup(), std::nextafter(exact, -inf)) << "k=" << k << " x=" << x;
+      }
+    }
+  }
+  // An exponent of 2^30 returns at once instead of after 2^30 products.
+  taylor u;
+  u.series["x"] = {interval(-1.0, 1.0), interval(1.0), interval(0.0)};
+  const std::vector<interval> c = expression("x^1073741824").taylor_ode(u, 2);
+  ASSERT_EQ(c.size(), 3u);
+  EXPECT_TRUE(interval(1.0).subset(c[0]));
+  EXPECT_TRUE(interval(0.0).subset(c[0]));
+}
