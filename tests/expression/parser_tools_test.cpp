@@ -5,21 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-namespace {
+#include "tests/support/sanitized.h"
 
-bool sanitized() {
-#if defined(__SANITIZE_ADDRESS__)
-  return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  return true;
-#else
-  return false;
-#endif
-#else
-  return false;
-#endif
-}
+namespace {
 
 int run_under_valgrind(const std::string& test, const std::string& filter) {
   const std::string command =

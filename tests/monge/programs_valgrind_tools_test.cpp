@@ -6,23 +6,11 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/sanitized.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-bool sanitized() {
-#if defined(__SANITIZE_ADDRESS__)
-  return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  return true;
-#else
-  return false;
-#endif
-#else
-  return false;
-#endif
-}
 
 class UnderValgrind : public testing::TestWithParam<const char*> {};
 
