@@ -87,7 +87,9 @@ void write_latex_drawing(std::ostream& out, const std::vector<Node>& tree, int i
     const Step step = stack.back();
     stack.pop_back();
     if (step.close) {
-      out << "}\n";
+      // Flushed after every closing line, so a drawing cut short still leaves
+      // every finished subtree in the file.
+      out << "}\n" << std::flush;
       continue;
     }
     const Node& node = tree[step.node];
@@ -115,12 +117,8 @@ void write_latex(std::ostream& out, const std::string& text, const std::vector<N
   out << " \\end{tabular} \\end{document}\n";
 }
 
-// The drawing is flushed once it is complete rather than after every closing
-// line: the file holds the same bytes when the call returns, without one write
-// per node on deep trees.
 void Arbre2Latex(std::vector<Node> tree, int i) {
   write_latex_drawing(arbre2, tree, i);
-  arbre2.flush();
 }
 
 void expression::ToLatex(const char* file) {

@@ -52,9 +52,14 @@ int rewrite_source(const std::vector<Node>& tree, int i) {
   return -1;
 }
 
+// A link that was no operand at the source (at or above it) stays no operand
+// in the copy: copied up to a higher position it would otherwise become a real
+// link, and rewrites on such a malformed tree could go round for ever.
 void replace(std::vector<Node>& tree, int i, int source) {
   tree[i] = tree[source];
   tree[i].number = i;
+  if (!is_operand(source, tree[i].left)) tree[i].left = -1;
+  if (!is_operand(source, tree[i].right)) tree[i].right = -1;
 }
 
 }  // namespace

@@ -54,6 +54,25 @@ linear_programme dual_programme(const monge& m, int n, dual_sums& sums) {
   return p;
 }
 
+namespace {
+
+// Prints the four control sums, then hands the programme to GLPK. The description
+// is dropped as soon as GLPK holds it, before the solve needs its memory.
+glpk_problem load_dual(const monge& m, int n) {
+  dual_sums sums{};
+  const linear_programme description = dual_programme(m, n, sums);
+  std::cout << sums.sx << '\n'
+            << sums.sy << '\n'
+            << sums.sum_a << '\n'
+            << sums.sy - sums.sum_a << '\n';
+  // GLPK writes its messages through C's stdout: everything before them must be
+  // out first.
+  std::cout.flush();
+  return glpk_problem(description);
+}
+
+}  // namespace
+
 // Prints the four control sums, builds dual_programme(n) in GLPK, writes it to
 // "test_dual.lp", solves it with GLPK's dual simplex (GLPK's other defaults kept,
 // its messages included), prints "z = %f; " and returns the objective value as
@@ -65,18 +84,7 @@ double monge::dual(int n) {
 
   double z = 0.0;
   {
-    // The description is dropped once GLPK holds the programme, before the solve
-    // needs its memory; GLPK prints nothing while a programme is loaded.
-    dual_sums sums{};
-    glpk_problem problem(dual_programme(*this, n, sums));
-    std::cout << sums.sx << '\n'
-              << sums.sy << '\n'
-              << sums.sum_a << '\n'
-              << sums.sy - sums.sum_a << '\n';
-    // GLPK writes its messages through C's stdout: everything before them must be
-    // out first.
-    std::cout.flush();
-
+    glpk_problem problem = load_dual(*this, n);
     // Written before the solve, so the file exists whatever the solver makes of it.
     problem.write_cplex("test_dual.lp");
     problem.simplex(simplex_method::dual_simplex);

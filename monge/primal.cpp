@@ -43,6 +43,19 @@ linear_programme primal_programme(const monge& m, int n) {
   return p;
 }
 
+namespace {
+
+// Describes the programme, prints n, then hands the programme to GLPK. The
+// description is dropped as soon as GLPK holds it, before the solve needs its
+// memory.
+glpk_problem load_primal(const monge& m, int n) {
+  const linear_programme description = primal_programme(m, n);
+  std::cout << n << std::endl;
+  return glpk_problem(description);
+}
+
+}  // namespace
+
 // Builds primal_programme(n) in GLPK, prints n, solves it with GLPK's default
 // parameters, writes it to "test.lp", prints "z = %f; " and returns the objective
 // value as GLPK reports it, whatever the solver's status. The object is not
@@ -55,10 +68,7 @@ double monge::primal(int n) {
 
   double z = 0.0;
   {
-    // The description is dropped once GLPK holds the programme, before the solve
-    // needs its memory; GLPK prints nothing while a programme is loaded.
-    glpk_problem problem(primal_programme(*this, n));
-    std::cout << n << std::endl;
+    glpk_problem problem = load_primal(*this, n);
     problem.simplex(simplex_method::glpk_defaults);
     problem.write_cplex("test.lp");
     z = problem.objective_value();

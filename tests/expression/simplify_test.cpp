@@ -179,6 +179,40 @@ TEST(Simplify, LinksThatDoNotPointDownAreNoOperands) {
   EXPECT_EQ(e.tree[1].type, '*');
 }
 
+// A record copied up keeps its links that were no operands where it stood: here
+// the products at 3 and 4 would otherwise hand each other's links up and down
+// for ever.
+TEST(Simplify, CopiedRecordsKeepTheirMissingOperandsMissing) {
+  auto binary = [](char type, int number, int left, int right) {
+    Node n;
+    n.type = type;
+    n.number = number;
+    n.left = left;
+    n.right = right;
+    return n;
+  };
+  Node one;
+  one.type = 'r';
+  one.value = 1;
+  Node zero;
+  zero.type = 'r';
+  zero.value = 0;
+  zero.number = 2;
+  expression e;
+  e.tree = {one,
+            binary('*', 1, 0, 3),
+            zero,
+            binary('*', 3, 0, 4),
+            binary('*', 4, 0, 1),
+            binary('*', 5, 0, 1)};
+  int calls = 0;
+  while (!e.simplify() && calls < 100) ++calls;
+  EXPECT_LT(calls, 100);
+  e.Simplify();
+  EXPECT_EQ(e.tree.size(), 6u);
+  EXPECT_TRUE(e.simplify());
+}
+
 // Simplify makes exactly the rewrites that repeated single scans make, keeps the
 // length, leaves nothing to rewrite, and keeps the value wherever the original is
 // defined.
