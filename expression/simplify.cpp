@@ -72,6 +72,18 @@ void replace(std::vector<Node>& tree, int i, int source) {
 // was. The scan below i is therefore resumed where it stopped, and the nodes
 // above it that need a second look are kept in a max-heap: the highest of them
 // that matches is the highest match of the whole tree.
+//
+// While one position is rewritten again and again, no other position starts or
+// stops matching: the rules look at an operand only to see whether it is the
+// constant 0 or 1, and a record that still matches a rule is never a constant.
+// So the rewrites at a position run without interruption until it holds a
+// record that matches nothing, and only that last record is seen by anyone.
+// When the first record copied comes from a position the scan has not reached
+// (nothing at or below it has been rewritten), the records copied after it are
+// the ones that position's own run would copy, and the run jumps to where that
+// walk ends; the ends are remembered, so a chain such as x*1*1*...*1, whose
+// every record is rewritten once per level below it, costs linear time instead
+// of time proportional to the square of its length.
 void simplify_tree(std::vector<Node>& tree) {
   const int size = static_cast<int>(tree.size());
   // Parent lists as singly linked lists in flat arrays: first_parent[c] heads the
@@ -102,7 +114,31 @@ void simplify_tree(std::vector<Node>& tree) {
     }
   };
 
-  int scan = size - 1;  // every position above scan is either queued or matches no rule
+  // Where the run of rewrites starting from the record at an unexamined
+  // position ends: the position of the last record it copies (the position
+  // itself when its record matches no rule). Valid while the position is
+  // unexamined, since the walk reads only records below it.
+  std::vector<int> walk_end(size, -1);
+  std::vector<int> path;
+  const auto end_of_walk = [&](int s) {
+    path.clear();
+    int e = s;
+    while (walk_end[e] < 0) {
+      const int next = rewrite_source(tree, e);
+      if (next < 0) {
+        walk_end[e] = e;
+        break;
+      }
+      path.push_back(e);
+      e = next;
+    }
+    for (int q : path) walk_end[q] = walk_end[e];
+    return walk_end[e];
+  };
+
+  // Every position above scan is either queued or matches no rule; nothing at
+  // or below scan has been rewritten.
+  int scan = size - 1;
   for (;;) {
     int at = -1;
     int source = -1;
@@ -119,7 +155,12 @@ void simplify_tree(std::vector<Node>& tree) {
       --scan;
     }
     if (at < 0) return;
-    replace(tree, at, source);
+    for (;;) {
+      if (source <= scan) source = end_of_walk(source);
+      replace(tree, at, source);
+      source = rewrite_source(tree, at);
+      if (source < 0) break;
+    }
     add_parent(tree[at].left, at);
     if (tree[at].right != tree[at].left) add_parent(tree[at].right, at);
     queue(at);
