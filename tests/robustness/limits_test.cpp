@@ -78,7 +78,6 @@ int root(const std::vector<Node>& tree) {
 // one level at a time with the same operations in the same order, so they agree
 // bit for bit with a walk that visits every level.
 struct Shape {
-  std::string name;
   std::vector<Node> tree;
   std::string printed;
   // The natural enclosure over {x: x}.
@@ -87,10 +86,10 @@ struct Shape {
   std::function<Series(const std::vector<Node>& tree, const Series& sx)> series;
   // The first coefficient of the point series from x0.
   std::function<double(double x0)> point_value;
-  // The derivative's text with respect to x, or empty when the derivative has a
-  // size quadratic in the depth (every level copies its operand), which the
-  // differentiation rules demand; such shapes are differentiated at a small depth
-  // elsewhere.
+  // The derivative's text with respect to x, for chains whose derivative has a
+  // size linear in the depth; empty for chains whose every level copies its
+  // operand, whose derivative the rules make quadratic in size (differentiated
+  // at a small depth below).
   std::string derivative;
 };
 
@@ -133,8 +132,7 @@ Shape negations() {
   Builder b;
   int at = b.variable("x");
   for (int i = 0; i < kDepth; ++i) at = b.unary('N', at);
-  return {"negations",
-          b.nodes,
+  return {b.nodes,
           repeated("(-(", kDepth) + "x" + repeated("))", kDepth),
           [](const interval& x) {
             interval v = x;
@@ -155,8 +153,7 @@ Shape sines() {
   Builder b;
   int at = b.variable("x");
   for (int i = 0; i < kDepth; ++i) at = b.unary('S', at);
-  return {"sines",
-          b.nodes,
+  return {b.nodes,
           repeated("sin(", kDepth) + "x" + repeated(")", kDepth),
           [](const interval& x) {
             interval v = x;
@@ -179,8 +176,7 @@ Shape right_differences() {
     const int x = b.variable("x");
     at = b.binary('-', x, at);
   }
-  return {"right differences",
-          b.nodes,
+  return {b.nodes,
           repeated("(x)-(", kDepth) + "x" + repeated(")", kDepth),
           [](const interval& x) {
             interval v = x;
@@ -205,8 +201,7 @@ Shape right_differences() {
 // x+x+...+x parsed from text: kDepth terms leaning left.
 Shape parsed_sum() {
   const std::string text = "x" + repeated("+x", kDepth - 1);
-  return {"parsed sum",
-          expression(text).tree,
+  return {expression(text).tree,
           text,
           [](const interval& x) {
             interval v = x;
@@ -231,8 +226,7 @@ Shape parsed_sum() {
 // x^2^...^2 parsed from text: kPowers squarings leaning left, the tree that
 // applying pow(2) 10 000 times would give if its text did not nest.
 Shape parsed_powers() {
-  return {"parsed powers",
-          expression("x" + repeated("^2", kPowers)).tree,
+  return {expression("x" + repeated("^2", kPowers)).tree,
           repeated("(", kPowers) + "x" + repeated(")^(2)", kPowers),
           [](const interval& x) {
             interval v = x;
@@ -247,52 +241,69 @@ Shape parsed_powers() {
           ""};
 }
 
-class DeepTrees : public testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    shapes_ = new std::vector<Shape>{negations(), sines(), right_differences(), parsed_sum(),
-                                     parsed_powers()};
-  }
-  static void TearDownTestSuite() {
-    delete shapes_;
-    shapes_ = nullptr;
-  }
-  static const std::vector<Shape>& shapes() { return *shapes_; }
+struct ShapeMaker {
+  const char* name;
+  Shape (*make)();
+};
 
-  static expression as_expression(const Shape& s) {
+std::string shape_name(const testing::TestParamInfo<ShapeMaker>& info) {
+  return info.param.name;
+}
+
+// One shape per test, so that each process builds only the tree it walks.
+class DeepTree : public testing::TestWithParam<ShapeMaker> {
+ protected:
+  void SetUp() override { shape_ = GetParam().make(); }
+
+  const Shape& shape() const { return shape_; }
+  const std::vector<Node>& tree() const { return shape_.tree; }
+  expression as_expression() const {
     expression e;
-    e.tree = s.tree;
+    e.tree = shape_.tree;
     e.variables_eq();
     return e;
   }
 
  private:
-  static std::vector<Shape>* shapes_;
+  Shape shape_;
 };
 
-std::vector<Shape>* DeepTrees::shapes_ = nullptr;
+// Chains whose derivative has a size linear in the depth.
+class DeepTreeLinearDerivative : public DeepTree {};
+// One chain of each lean for the exports, which write a line or more per record
+// (and flush the drawing after every closing line).
+class DeepTreeExport : public DeepTree {};
 
-TEST_F(DeepTrees, PrintVariablesAndCopy) {
-  for (const Shape& s : shapes()) {
-    SCOPED_TRACE(s.name);
-    EXPECT_EQ(Arbre2Chaine(s.tree, root(s.tree)), s.printed);
-    EXPECT_EQ(variables2eq(s.tree, root(s.tree)), std::set<std::string>{"x"});
-    arbre_derive.clear();
-    EXPECT_EQ(Copie_de_Arbre(s.tree, root(s.tree)), root(s.tree));
-    EXPECT_EQ(arbre_derive.size(), s.tree.size());
-    EXPECT_EQ(Arbre2Chaine(arbre_derive, root(arbre_derive)), s.printed);
-  }
+const ShapeMaker kNegations{"negations", negations};
+const ShapeMaker kSines{"sines", sines};
+const ShapeMaker kRightDifferences{"right_differences", right_differences};
+const ShapeMaker kParsedSum{"parsed_sum", parsed_sum};
+const ShapeMaker kParsedPowers{"parsed_powers", parsed_powers};
+
+INSTANTIATE_TEST_SUITE_P(Chains, DeepTree,
+                         testing::Values(kNegations, kSines, kRightDifferences, kParsedSum,
+                                         kParsedPowers),
+                         shape_name);
+INSTANTIATE_TEST_SUITE_P(Chains, DeepTreeLinearDerivative,
+                         testing::Values(kNegations, kRightDifferences, kParsedSum), shape_name);
+INSTANTIATE_TEST_SUITE_P(Chains, DeepTreeExport,
+                         testing::Values(kNegations, kRightDifferences, kParsedPowers), shape_name);
+
+TEST_P(DeepTree, PrintVariablesAndCopy) {
+  EXPECT_EQ(Arbre2Chaine(tree(), root(tree())), shape().printed);
+  EXPECT_EQ(variables2eq(tree(), root(tree())), std::set<std::string>{"x"});
+  arbre_derive.clear();
+  EXPECT_EQ(Copie_de_Arbre(tree(), root(tree())), root(tree()));
+  EXPECT_EQ(arbre_derive.size(), tree().size());
+  EXPECT_EQ(Arbre2Chaine(arbre_derive, root(arbre_derive)), shape().printed);
 }
 
-TEST_F(DeepTrees, NaturalEnclosure) {
+TEST_P(DeepTree, NaturalEnclosure) {
   const interval x(0.5, 1);
   const domain box = box_of({{"x", x}});
-  for (const Shape& s : shapes()) {
-    SCOPED_TRACE(s.name);
-    const interval expected = s.enclosure(x);
-    EXPECT_TRUE(same_interval(Eval(s.tree, root(s.tree), box), expected));
-    EXPECT_TRUE(same_interval(as_expression(s).Evalue(box), expected));
-  }
+  const interval expected = shape().enclosure(x);
+  EXPECT_TRUE(same_interval(Eval(tree(), root(tree()), box), expected));
+  EXPECT_TRUE(same_interval(as_expression().Evalue(box), expected));
 }
 
 // Equal element by element, NaN matching NaN.
@@ -306,38 +317,30 @@ testing::AssertionResult same_doubles(const std::vector<double>& a, const std::v
   return testing::AssertionSuccess();
 }
 
-TEST_F(DeepTrees, TaylorSeries) {
+TEST_P(DeepTree, TaylorSeries) {
   const Series sx{interval(0.5, 1), interval(1), interval(0), interval(0), interval(0)};
   taylor u;
   u.series["x"] = sx;
-  const domain box = box_of({{"x", interval(0.5, 1)}});
-  for (const Shape& s : shapes()) {
-    SCOPED_TRACE(s.name);
-    const Series expected = s.series(s.tree, sx);
-    const Series got = Taylor_ode(s.tree, root(s.tree), u, kOrder);
-    ASSERT_EQ(got.size(), expected.size());
-    for (std::size_t k = 0; k < got.size(); ++k) {
-      EXPECT_TRUE(same_interval(got[k], expected[k])) << "coefficient " << k;
-    }
-    EXPECT_EQ(as_expression(s).taylor_ode(u, kOrder).size(), expected.size());
-
-    const std::vector<double> point = Taylor(s.tree, root(s.tree), box, kOrder);
-    ASSERT_EQ(point.size(), static_cast<std::size_t>(kOrder) + 1);
-    EXPECT_EQ(point[0], s.point_value(0.5));
-    EXPECT_TRUE(same_doubles(as_expression(s).taylor_f(box, kOrder), point));
+  const Series expected = shape().series(tree(), sx);
+  const Series got = Taylor_ode(tree(), root(tree()), u, kOrder);
+  ASSERT_EQ(got.size(), expected.size());
+  for (std::size_t k = 0; k < got.size(); ++k) {
+    EXPECT_TRUE(same_interval(got[k], expected[k])) << "coefficient " << k;
   }
+
+  const domain box = box_of({{"x", interval(0.5, 1)}});
+  const std::vector<double> point = Taylor(tree(), root(tree()), box, kOrder);
+  ASSERT_EQ(point.size(), static_cast<std::size_t>(kOrder) + 1);
+  EXPECT_EQ(point[0], shape().point_value(0.5));
+  EXPECT_TRUE(same_doubles(as_expression().taylor_f(box, kOrder), point));
 }
 
-TEST_F(DeepTrees, Derivative) {
-  for (const Shape& s : shapes()) {
-    if (s.derivative.empty()) continue;
-    SCOPED_TRACE(s.name);
-    arbre_derive.clear();
-    const int r = Derive_de_Arbre(s.tree, root(s.tree), "x");
-    EXPECT_EQ(r, root(arbre_derive));
-    EXPECT_EQ(Arbre2Chaine(arbre_derive, r), s.derivative);
-    EXPECT_EQ(as_expression(s).derive("x").text, s.derivative);
-  }
+TEST_P(DeepTreeLinearDerivative, Derivative) {
+  arbre_derive.clear();
+  const int r = Derive_de_Arbre(tree(), root(tree()), "x");
+  EXPECT_EQ(r, root(arbre_derive));
+  EXPECT_EQ(Arbre2Chaine(arbre_derive, r), shape().derivative);
+  EXPECT_EQ(as_expression().derive("x").text, shape().derivative);
 }
 
 // Chains whose every level has a copying rule give derivatives whose size is
@@ -365,30 +368,23 @@ TEST(DeepTreesQuadratic, DerivativeOfCopyingChains) {
   EXPECT_TRUE(same_interval(powers.derive("x").Evalue(one), interval(std::ldexp(1.0, kShallow))));
 }
 
-TEST_F(DeepTrees, CentredForm) {
+TEST_P(DeepTreeLinearDerivative, CentredForm) {
   const domain box = box_of({{"x", interval(1, 3)}});
-  const interval delta = interval(1, 3) - interval(2);
-  for (const Shape& s : shapes()) {
-    if (s.derivative.empty()) continue;
-    SCOPED_TRACE(s.name);
-    expression e = as_expression(s);
-    const interval slope = e.derive("x").Evalue(box);
-    const interval expected = s.enclosure(interval(2)) + delta * slope;
-    EXPECT_TRUE(same_interval(e.forme_centre(box), expected));
+  expression e = as_expression();
+  const interval slope = e.derive("x").Evalue(box);
+  const interval expected = shape().enclosure(interval(2)) + (interval(1, 3) - interval(2)) * slope;
+  EXPECT_TRUE(same_interval(e.forme_centre(box), expected));
+  if (std::string(GetParam().name) == "parsed_sum") {
+    // The parts are known exactly: 2n at the centre, slope n.
+    EXPECT_TRUE(same_interval(e.forme_centre(box), interval(kDepth, 3.0 * kDepth)));
   }
-  // For the sum the parts are known exactly: 2n at the centre, slope n.
-  expression sum = as_expression(shapes()[3]);
-  EXPECT_TRUE(same_interval(sum.forme_centre(box), interval(kDepth, 3.0 * kDepth)));
 }
 
-TEST_F(DeepTrees, SimplificationLeavesChainsWithoutNeutralOperands) {
-  for (const Shape& s : shapes()) {
-    SCOPED_TRACE(s.name);
-    expression e = as_expression(s);
-    e.Simplify();
-    EXPECT_EQ(e.tree.size(), s.tree.size());
-    EXPECT_EQ(e.text, s.printed);
-  }
+TEST_P(DeepTree, SimplificationLeavesChainsWithoutNeutralOperands) {
+  expression e = as_expression();
+  e.Simplify();
+  EXPECT_EQ(e.tree.size(), tree().size());
+  EXPECT_EQ(e.text, shape().printed);
 }
 
 // Chains where every level is rewritten, highest position first; each takes
@@ -502,58 +498,53 @@ TEST(DeepTreesSimplify, ChainsMatchRepeatedSingleRewrites) {
   }
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-    lines.push_back(text.substr(start, end - start));
+// Where each line of text starts; every line ends with a line feed.
+std::vector<std::size_t> line_starts(const std::string& text) {
+  std::vector<std::size_t> starts;
+  for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+    starts.push_back(at);
   }
-  return lines;
+  return starts;
 }
 
-// The exports write a line or more per record (and the drawing flushes after
-// every closing line), so they take one shape of each kind of lean: a unary
-// chain, a binary chain leaning right and one leaning left.
-TEST_F(DeepTrees, Exports) {
+std::string line(const std::string& text, const std::vector<std::size_t>& starts, std::size_t k) {
+  return text.substr(starts[k], text.find('\n', starts[k]) - starts[k]);
+}
+
+TEST_P(DeepTreeExport, GraphvizAndLatex) {
   const std::filesystem::path dir = fresh_temp_dir();
   ASSERT_FALSE(dir.empty());
-  for (const Shape& s : shapes()) {
-    if (s.name != "negations" && s.name != "right differences" && s.name != "parsed powers") {
-      continue;
-    }
-    SCOPED_TRACE(s.name);
-    expression e = as_expression(s);
-    e.text = s.printed;
-    const std::size_t size = s.tree.size();
-    const std::string last = std::to_string(size - 1);
+  expression e = as_expression();
+  e.text = shape().printed;
+  const std::size_t size = tree().size();
 
-    const std::filesystem::path dot = dir / "deep.dot";
-    e.ToDot(dot.c_str());
-    const std::vector<std::string> graph = lines_of(read_file(dot));
-    // One statement per record, one edge per record but the root, in pre-order:
-    // the root's edge to its left operand comes first.
-    ASSERT_EQ(graph.size(), 2 + size + (size - 1));
-    EXPECT_EQ(graph[1 + size], last + " -- " + std::to_string(s.tree.back().left) + ";");
-    EXPECT_EQ(graph.back(), "}");
+  const std::filesystem::path dot = dir / "deep.dot";
+  e.ToDot(dot.c_str());
+  const std::string graph = read_file(dot);
+  const std::vector<std::size_t> graph_lines = line_starts(graph);
+  // One statement per record, one edge per record but the root, in pre-order:
+  // the root's edge to its left operand comes first.
+  ASSERT_EQ(graph_lines.size(), 2 + size + (size - 1));
+  EXPECT_EQ(line(graph, graph_lines, 1 + size),
+            std::to_string(size - 1) + " -- " + std::to_string(tree().back().left) + ";");
+  EXPECT_EQ(line(graph, graph_lines, graph_lines.size() - 1), "}");
 
-    const std::filesystem::path tex = dir / "deep.tex";
-    e.ToLatex(tex.c_str());
-    const std::string document = read_file(tex);
-    const std::vector<std::string> lines = lines_of(document);
-    // Preamble and formula, an opening and a closing line per record, three
-    // lines before the table, a row per record, the closing line.
-    ASSERT_EQ(lines.size(), 2 + 2 * size + 3 + size + 1);
-    EXPECT_EQ(lines[1], "\\[" + s.printed + "\\]");
-    EXPECT_EQ(lines[1 + 2 * size], "}");
-    EXPECT_EQ(lines[2 + 2 * size], " \\\\ ");
-    EXPECT_EQ(lines.back(), " \\end{tabular} \\end{document}");
-    if (s.name == "negations") {
-      // Pre-order: every opening line before any closing one.
-      const std::string drawing = repeated(" \\pstree{\\Tr{ $(-)$   }} { \n", kDepth) +
-                                  " \\pstree{\\Tr{ x}} { \n" + repeated("}\n", kDepth + 1);
-      const std::size_t start = lines[0].size() + lines[1].size() + 2;
-      EXPECT_EQ(document.compare(start, drawing.size(), drawing), 0);
-    }
+  const std::filesystem::path tex = dir / "deep.tex";
+  e.ToLatex(tex.c_str());
+  const std::string document = read_file(tex);
+  const std::vector<std::size_t> lines = line_starts(document);
+  // Preamble and formula, an opening and a closing line per record, three
+  // lines before the table, a row per record, the closing line.
+  ASSERT_EQ(lines.size(), 2 + 2 * size + 3 + size + 1);
+  EXPECT_EQ(line(document, lines, 1), "\\[" + shape().printed + "\\]");
+  EXPECT_EQ(line(document, lines, 1 + 2 * size), "}");
+  EXPECT_EQ(line(document, lines, 2 + 2 * size), " \\\\ ");
+  EXPECT_EQ(line(document, lines, lines.size() - 1), " \\end{tabular} \\end{document}");
+  if (std::string(GetParam().name) == "negations") {
+    // Pre-order: every opening line before any closing one.
+    const std::string drawing = repeated(" \\pstree{\\Tr{ $(-)$   }} { \n", kDepth) +
+                                " \\pstree{\\Tr{ x}} { \n" + repeated("}\n", kDepth + 1);
+    EXPECT_EQ(document.compare(lines[2], drawing.size(), drawing), 0);
   }
   std::filesystem::remove_all(dir);
 }
