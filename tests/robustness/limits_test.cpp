@@ -546,6 +546,17 @@ TEST_P(DeepTreeExport, GraphvizAndLatex) {
                                 " \\pstree{\\Tr{ x}} { \n" + repeated("}\n", kDepth + 1);
     EXPECT_EQ(document.compare(lines[2], drawing.size(), drawing), 0);
   }
+
+  // The free walkers write the same edges and drawing to the shared stream.
+  const std::filesystem::path walked = dir / "walked.txt";
+  arbre2.open(walked, std::ios::out | std::ios::trunc);
+  Arbre2Dot(tree(), root(tree()));
+  Arbre2Latex(tree(), root(tree()));
+  arbre2.close();
+  const std::size_t edges = graph_lines[1 + size];
+  const std::size_t drawing_end = lines[2 + 2 * size];
+  EXPECT_TRUE(read_file(walked) == graph.substr(edges, graph_lines.back() - edges) +
+                                       document.substr(lines[2], drawing_end - lines[2]));
   std::filesystem::remove_all(dir);
 }
 
