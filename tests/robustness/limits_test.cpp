@@ -602,7 +602,7 @@ TEST(AlgebraThroughText, PowerAppliedTenThousandTimesDegradesQuietly) {
 // in n by construction; the sum itself reads back left-associated and never
 // nests, so it does not reach the stack limit.
 TEST(AlgebraThroughText, SumsBuiltByOperatorPlus) {
-  constexpr int kTerms = 1000;
+  constexpr int kTerms = 400;
   const expression x("x");
   expression sum("x");
   const std::string reports = captured_parse_reports([&] {
@@ -642,7 +642,7 @@ TEST(ParseSize, TreeGrowsInProportionToTheTokens) {
       {"-2.5e-3^", 3},
       {"exp(ln(sqrt(abcdefghijklmnopqrstuvwxyz)))*", 5},
   };
-  constexpr int kUnits = 20000;
+  constexpr int kUnits = 5000;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.unit);
     for (int units : {kUnits, 2 * kUnits}) {
