@@ -349,12 +349,18 @@ std::string check_pipeline(std::string_view text, const std::string& scratch_dir
       if (!regroups && again.text != printed.text) {
         return "print/parse/print differs: \"" + printed.text + "\" then \"" + again.text + "\"";
       }
-      if (regroups && parse_status(again.text) == 0) {
-        expression third(again.text);
-        third.ArbreToChaine();
-        if (third.text != again.text) {
-          return "printing is not stable: \"" + again.text + "\" then \"" + third.text + "\"";
+      // Each reading back regroups one more level of right-nested sums, so the
+      // printed text settles after at most as many rounds as the tree has records.
+      std::string previous = again.text;
+      for (std::size_t round = 0; regroups && round < e.tree.size(); ++round) {
+        if (parse_status(previous) != 0) break;
+        expression next(previous);
+        next.ArbreToChaine();
+        if (next.text == previous) break;
+        if (round + 1 == e.tree.size()) {
+          return "printing never settles: \"" + previous + "\" then \"" + next.text + "\"";
         }
+        previous = next.text;
       }
     }
   }
