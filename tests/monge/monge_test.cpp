@@ -115,6 +115,17 @@ class exact {
     mpfr_mul(r.v_, a.v_, b.v_, MPFR_RNDN);
     return r;
   }
+  friend exact operator/(const exact& a, const exact& b) {
+    exact r;
+    mpfr_div(r.v_, a.v_, b.v_, MPFR_RNDN);
+    return r;
+  }
+  // f applied to this value, for MPFR's functions of one argument.
+  exact map(int (*f)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t)) const {
+    exact r;
+    f(r.v_, v_, MPFR_RNDN);
+    return r;
+  }
   friend bool operator<(const exact& a, const exact& b) { return mpfr_less_p(a.v_, b.v_) != 0; }
   // True when [lo, hi] holds the value.
   bool inside(const interval& x) const {
@@ -324,18 +335,105 @@ TEST(Discretisation, EveryEnclosureHoldsTheExactValue) {
   }
 }
 
-TEST(Discretisation, UniformMassIsTheRoundedSumOfSubCellWidths) {
-  const int n = 3;
-  monge problem = driver_problem();
-  problem.construit_marginale(n);
-  domain unit;
-  unit.intervals["x"] = interval(0.0, 1.0);
-  const mesh cells(unit, n);
-  for (int i = 0; i < n; ++i) {
-    interval sum;
-    for (const domain& piece : mesh(cells.cells[i], 300).cells) sum = sum + interval(piece.width());
-    EXPECT_EQ(problem.marginale_x[i].inf(), sum.inf()) << "cell " << i;
-    EXPECT_EQ(problem.marginale_x[i].sup(), sum.sup()) << "cell " << i;
+// With mu = 1 and n = 5 the first cell is [0, s] with s the double nearest to
+// 0.2; its mass is s itself, which a sum of rounded sub-cell widths can miss.
+TEST(Discretisation, UniformMassHoldsTheExactCellWidth) {
+  const int counts[] = {1, 3, 5, 7, 49, 98};
+  for (const int n : counts) {
+    SCOPED_TRACE("n = " + std::to_string(n));
+    monge problem = driver_problem();
+    problem.construit_marginale(n);
+    domain unit;
+    unit.intervals["x"] = interval(0.0, 1.0);
+    const mesh cells(unit, n);
+    for (int i = 0; i < n; ++i) {
+      const interval& side = cells.cells[i].intervals.at("x");
+      EXPECT_TRUE((exact(side.sup()) - exact(side.inf())).inside(problem.marginale_x[i]))
+          << "cell " << i;
+      EXPECT_LT(problem.marginale_x[i].width(), 1e-15);
+    }
+  }
+}
+
+// Exact mass on [a, b] of each density of the table below, in closed form.
+exact mass_of_one(double a, double b) {
+  return exact(b) - exact(a);
+}
+exact mass_of_exp(double a, double b) {
+  return exact(b).map(mpfr_exp) - exact(a).map(mpfr_exp);
+}
+// 2/3 t^(3/2)
+exact mass_of_sqrt(double a, double b) {
+  const exact ea(a), eb(b);
+  return exact(2.0) / exact(3.0) * (eb * eb.map(mpfr_sqrt) - ea * ea.map(mpfr_sqrt));
+}
+// t²/2 - t/2: negative on the lower half, positive on the upper.
+exact mass_of_affine(double a, double b) {
+  const exact ea(a), eb(b);
+  return exact(0.5) * (eb * eb - ea * ea) - exact(0.5) * (eb - ea);
+}
+// sin(3t)/3
+exact mass_of_cos(double a, double b) {
+  return (exact(3.0 * b).map(mpfr_sin) - exact(3.0 * a).map(mpfr_sin)) / exact(3.0);
+}
+// ln(1 + t)
+exact mass_of_reciprocal(double a, double b) {
+  return (exact(1.0) + exact(b)).map(mpfr_log) - (exact(1.0) + exact(a)).map(mpfr_log);
+}
+// t⁴/4
+exact mass_of_cube(double a, double b) {
+  const exact ea(a), eb(b);
+  return (eb * eb * eb * eb - ea * ea * ea * ea) / exact(4.0);
+}
+
+// Every mass enclosure holds the exact mass of its density on its cell (the
+// cell's bounds as the mesh gives them), for densities of both signs and shapes,
+// at every count up to 60, at every count up to 400 whose mesh of [0, 1] needs its last
+// bound mended, and at the driver's count. Each problem carries two densities,
+// one per marginal.
+TEST(Discretisation, EveryMassEnclosureHoldsTheExactMass) {
+  struct Density {
+    const char* name;
+    const char* x_text;
+    const char* y_text;
+    exact (*mass)(double, double);
+  };
+  const Density densities[] = {
+      {"uniform", "1", "1", mass_of_one},
+      {"driver", "(3/2)*(-(x^2)+1)", "(3/2)*(-(y^2)+1)", second_density_mass},
+      {"exp", "exp(x)", "exp(y)", mass_of_exp},
+      {"sqrt", "sqrt(x)", "sqrt(y)", mass_of_sqrt},
+      {"affine", "x-0.5", "y-0.5", mass_of_affine},
+      {"cos", "cos(3*x)", "cos(3*y)", mass_of_cos},
+      {"reciprocal", "1/(1+x)", "1/(1+y)", mass_of_reciprocal},
+      {"cube", "x^3", "y^3", mass_of_cube},
+  };
+  std::vector<int> counts;
+  for (int n = 1; n <= 60; ++n) counts.push_back(n);
+  for (const int n : {98,  103, 107, 161, 187, 196, 197, 206, 214, 237, 239,
+                      249, 253, 300, 322, 347, 374, 389, 392, 394, 400}) {
+    counts.push_back(n);
+  }
+  for (std::size_t k = 0; k + 1 < std::size(densities); k += 2) {
+    const Density& first = densities[k];
+    const Density& second = densities[k + 1];
+    monge problem(expression(first.x_text), expression(second.y_text), expression("0"));
+    for (const int n : counts) {
+      problem.construit_marginale(n);
+      domain unit;
+      unit.intervals["t"] = interval(0.0, 1.0);
+      const mesh cells(unit, n);
+      ASSERT_EQ(problem.marginale_x.size(), static_cast<std::size_t>(n));
+      ASSERT_EQ(problem.marginale_y.size(), static_cast<std::size_t>(n));
+      for (int i = 0; i < n; ++i) {
+        const double a = cells.cells[i].intervals.at("t").inf();
+        const double b = cells.cells[i].intervals.at("t").sup();
+        ASSERT_TRUE(first.mass(a, b).inside(problem.marginale_x[i]))
+            << first.name << ", n = " << n << ", cell " << i;
+        ASSERT_TRUE(second.mass(a, b).inside(problem.marginale_y[i]))
+            << second.name << ", n = " << n << ", cell " << i;
+      }
+    }
   }
 }
 
