@@ -765,6 +765,72 @@ TEST_F(refusals, ListsShorterThanTheCountBuildNothing) {
   }
 }
 
+// A bound that is infinite or NaN cannot go into a programme: GLPK writes it as
+// "inf", cannot read that file back, and reports a meaningless optimum. The dual
+// reads only upper bounds, the primal both bounds of the masses and the lower
+// bounds of the costs, so each refuses exactly the bounds it would read.
+TEST_F(refusals, BoundsThatAreNotFiniteBuildNothing) {
+  struct case_ {
+    const char* name;
+    const char* mu;
+    const char* cost;
+    int n;
+    std::function<void(monge&)> spoil;
+    const char* dual_names;    // what the dual's message names; nullptr: it solves
+    const char* primal_names;  // the same for the primal
+  };
+  const auto keep = [](monge&) {};
+  const std::vector<case_> cases = {
+      // (x - y) holds 0 on every diagonal pair: its reciprocal is the whole line.
+      {"cost 1/(x-y)", "1", "1/(x-y)", 2, keep, "the upper bound of cout_xy[0][0] is inf",
+       "the lower bound of cout_xy[0][0] is -inf"},
+      // 1/x over the first sub-cell [0, s] is [1/s, +inf].
+      {"density 1/x", "1/x", "(x-y)^2", 2, keep, "the upper bound of marginale_x[0] is inf",
+       "the upper bound of marginale_x[0] is inf"},
+      {"empty y mass", "1", "(x-y)^2", 3, [](monge& m) { m.marginale_y[1] = interval::empty(); },
+       "marginale_y[1] is empty", "marginale_y[1] is empty"},
+      {"unbounded below x mass", "1", "(x-y)^2", 3,
+       [](monge& m) { m.marginale_x[2] = interval(-INFINITY, 0.5); }, nullptr,
+       "the lower bound of marginale_x[2] is -inf"},
+      {"unbounded above cost", "1", "(x-y)^2", 3,
+       [](monge& m) { m.cout_xy[1][0] = interval(0.5, INFINITY); },
+       "the upper bound of cout_xy[1][0] is inf", nullptr},
+  };
+  for (const case_& c : cases) {
+    for (const char* operation : {"dual", "primal"}) {
+      SCOPED_TRACE(std::string(c.name) + ", " + operation);
+      const bool dual = operation == std::string("dual");
+      monge problem(expression(c.mu), expression("(3/2)*(-(y^2)+1)"), expression(c.cost));
+      problem.construit_marginale(c.n);
+      problem.construit_cout(c.n);
+      c.spoil(problem);
+
+      testing::internal::CaptureStdout();
+      testing::internal::CaptureStderr();
+      const double z = dual ? problem.dual(c.n) : problem.primal(c.n);
+      const std::string err = testing::internal::GetCapturedStderr();
+      const std::string out = testing::internal::GetCapturedStdout();
+
+      const char* names = dual ? c.dual_names : c.primal_names;
+      const char* file = dual ? "test_dual.lp" : "test.lp";
+      if (names == nullptr) {
+        EXPECT_TRUE(std::isfinite(z));
+        EXPECT_EQ(err, "");
+        EXPECT_NE(out.find(z_line(z)), std::string::npos) << out;
+        EXPECT_TRUE(std::filesystem::exists(file));
+        std::filesystem::remove(file);
+        continue;
+      }
+      EXPECT_TRUE(std::isnan(z));
+      EXPECT_EQ(out, "");
+      ASSERT_EQ(lines_of(err).size(), 1u) << err;
+      EXPECT_EQ(err, std::string("ERREUR: ") + operation + "(" + std::to_string(c.n) +
+                         "): " + names + ", which GLPK cannot take; nothing built\n");
+      EXPECT_FALSE(std::filesystem::exists(file));
+    }
+  }
+}
+
 TEST_F(refusals, AFileThatCannotBeWrittenLeavesTheRunGoing) {
   // A folder in the file's place cannot be opened for writing, even by root.
   std::filesystem::create_directory("test_dual.lp");
