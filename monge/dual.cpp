@@ -82,8 +82,9 @@ glpk_problem load_dual(const monge& m, int n) {
 // on standard error, nothing built, nothing printed on standard output, no file
 // written, NaN returned.
 double monge::dual(int n) {
-  if (!programme_input_ready(*this, n, programme_kind::dual))
+  if (!programme_input_ready(*this, n, programme_kind::dual)) {
     return std::numeric_limits<double>::quiet_NaN();
+  }
 
   double z = 0.0;
   {

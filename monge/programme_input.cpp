@@ -26,14 +26,18 @@ struct bounds_read {
   bool upper;
 };
 
-// Empty when every bound of x that is read is a finite number, else why not
-// ("marginale_x[3] is empty", "the upper bound of cout_xy[0][1] is inf").
-std::string not_finite(const interval& x, bounds_read read, const std::string& what) {
+bool finite_where_read(const interval& x, bounds_read read) {
+  return (!read.lower || std::isfinite(x.inf())) && (!read.upper || std::isfinite(x.sup()));
+}
+
+// Why x, named what, is not finite where read ("marginale_x[3] is empty", "the
+// upper bound of cout_xy[0][1] is inf"). Only for an x that is not.
+std::string why_not_finite(const interval& x, bounds_read read, const std::string& what) {
   if (x.isEmpty()) return what + " is empty";
   std::ostringstream why;
   if (read.lower && !std::isfinite(x.inf())) {
     why << "the lower bound of " << what << " is " << x.inf();
-  } else if (read.upper && !std::isfinite(x.sup())) {
+  } else {
     why << "the upper bound of " << what << " is " << x.sup();
   }
   return why.str();
@@ -41,26 +45,24 @@ std::string not_finite(const interval& x, bounds_read read, const std::string& w
 
 // The first entry, in the order the programme reads them (x masses, y masses,
 // costs row by row), with a bound that is read and not finite; empty if none.
+// Only a failing entry pays for its name.
 std::string first_bound_not_finite(const monge& m, std::size_t count, programme_kind which) {
   const bool primal = which == programme_kind::primal;
   const bounds_read masses{primal, true};
   const bounds_read costs{primal, !primal};
   for (std::size_t i = 0; i < count; ++i) {
-    std::string why =
-        not_finite(m.marginale_x[i], masses, "marginale_x[" + std::to_string(i) + "]");
-    if (!why.empty()) return why;
+    if (finite_where_read(m.marginale_x[i], masses)) continue;
+    return why_not_finite(m.marginale_x[i], masses, "marginale_x[" + std::to_string(i) + "]");
   }
   for (std::size_t j = 0; j < count; ++j) {
-    std::string why =
-        not_finite(m.marginale_y[j], masses, "marginale_y[" + std::to_string(j) + "]");
-    if (!why.empty()) return why;
+    if (finite_where_read(m.marginale_y[j], masses)) continue;
+    return why_not_finite(m.marginale_y[j], masses, "marginale_y[" + std::to_string(j) + "]");
   }
   for (std::size_t i = 0; i < count; ++i) {
     for (std::size_t j = 0; j < count; ++j) {
-      const interval& c = m.cout_xy[i][j];
-      // Only a failing entry pays for its name.
-      if (std::isfinite(primal ? c.inf() : c.sup())) continue;
-      return not_finite(c, costs, "cout_xy[" + std::to_string(i) + "][" + std::to_string(j) + "]");
+      if (finite_where_read(m.cout_xy[i][j], costs)) continue;
+      return why_not_finite(m.cout_xy[i][j], costs,
+                            "cout_xy[" + std::to_string(i) + "][" + std::to_string(j) + "]");
     }
   }
   return {};
