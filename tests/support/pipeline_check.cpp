@@ -3,12 +3,9 @@
 #include <mpfi.h>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <map>
-#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
