@@ -4,19 +4,29 @@
 
 // Encloses the expression's range over X whenever the expression is
 // differentiable on the whole box; usually tighter than the natural enclosure on
-// small boxes. Neither X nor the expression is changed. Only the names in
-// variables contribute (a variable that occurs only in an exponent is not among
-// them); a name X lacks gives a zero correction. Each partial derivative is built
-// afresh with the process-wide derivation vector, so this must not run alongside
-// another derivation or parse.
+// small boxes. Where the centre of X lies outside the expression's domain, or the
+// centred value is empty for another reason (a derivative empty over X), the
+// result is the natural enclosure over X instead, so a box on which the
+// expression takes values never gets the empty interval. Neither X nor the
+// expression is changed. Only the names in variables contribute (a variable that
+// occurs only in an exponent is not among them); a name X lacks gives a zero
+// correction. Each partial derivative is built afresh with the process-wide
+// derivation vector, so this must not run alongside another derivation or parse.
 interval expression::forme_centre(domain X) {
+  const int root = static_cast<int>(tree.size()) - 1;
   domain c = X.center();
-  interval r = eval_subtree(tree, static_cast<int>(tree.size()) - 1, c);
+  interval r = eval_subtree(tree, root, c);
   for (const std::string& v : variables) {
     const expression d = derive(v);
     const interval g = eval_subtree(d.tree, static_cast<int>(d.tree.size()) - 1, X);
     const interval delta = X.intervals[v] - c.intervals[v];
     r = r + delta * g;
   }
+  // Why the natural enclosure may stand in: it holds every value the expression
+  // takes on X (natural evaluation restricts each function to its domain), so
+  // it is a valid answer wherever the mean-value form has nothing to say. An
+  // empty centred value says nothing about X: f(c) is empty when c is outside
+  // the domain, even though points of X inside it have values.
+  if (r.isEmpty()) return eval_subtree(tree, root, X);
   return r;
 }

@@ -34,13 +34,15 @@ mesh mesh::cut(std::string name, int n) const {
     }
     // Each bound is j*step + lo in round-to-nearest, one expression for every j, so
     // the upper bound of piece j and the lower bound of piece j+1 are the same
-    // double. The last upper bound is n*step + lo, not hi. A NaN width (an empty
-    // component) is cut too, into empty pieces.
+    // double. The last upper bound is n*step + lo where that reaches hi; where it
+    // rounds below hi the last piece ends at hi, so the pieces always cover the
+    // cell. A NaN width (an empty component) is cut too, into empty pieces.
     const double step = w / n;
     for (int j = 0; j < n; ++j) {
       domain piece = cell;
-      piece.intervals[name] =
-          interval(static_cast<double>(j) * step + lo, static_cast<double>(j + 1) * step + lo);
+      double upper = static_cast<double>(j + 1) * step + lo;
+      if (j == n - 1 && upper < hi) upper = hi;
+      piece.intervals[name] = interval(static_cast<double>(j) * step + lo, upper);
       result.cells.push_back(std::move(piece));
     }
   }

@@ -77,10 +77,14 @@ glpk_problem load_dual(const monge& m, int n) {
 // "test_dual.lp", solves it with GLPK's dual simplex (GLPK's other defaults kept,
 // its messages included), prints "z = %f; " and returns the objective value as
 // GLPK reports it, whatever the solver's status. The object is not changed.
-// n = 0 gives the empty programme and 0. Lists that hold fewer than n entries, or
-// n < 0: one line on standard error, nothing built, NaN returned.
+// n = 0 gives the empty programme and 0. Lists that hold fewer than n entries,
+// n < 0, or an upper bound among the first n entries that is not finite: one line
+// on standard error, nothing built, nothing printed on standard output, no file
+// written, NaN returned.
 double monge::dual(int n) {
-  if (!programme_input_ready(*this, n, "dual")) return std::numeric_limits<double>::quiet_NaN();
+  if (!programme_input_ready(*this, n, programme_kind::dual)) {
+    return std::numeric_limits<double>::quiet_NaN();
+  }
 
   double z = 0.0;
   {

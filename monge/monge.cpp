@@ -1,5 +1,6 @@
 #include "monge/monge.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <utility>
@@ -19,16 +20,31 @@ domain unit_box(const std::string& var) {
 
 // Appends to masses, for each of the n cells of [0, 1] in var (none when n <= 0),
 // an enclosure of the mass of density on the cell: the outward-rounded sum, over
-// its sub-cells s, of the enclosure of density on s times the width of s.
+// its sub-cells s, of the enclosure of density on s times an enclosure of the
+// width of s within the cell.
+//
+// Why each sum encloses the exact mass on the cell [lo, hi]: the sub-cells
+// [a_k, b_k] of the mesh start at a_0 = lo, each starts where the one before
+// ends, every a_k is at most hi (k*step + lo with k < 300 falls short of hi by
+// about a 300th of the width in exact terms, far more than its roundings, and
+// rounding to nearest cannot pass the double hi), and the
+// last ends at hi or a few roundings beyond, so the pieces
+// [a_k, min(b_k, hi)] tile [lo, hi] exactly and the mass is the sum of the
+// masses on the pieces. The mass on a piece is (its width) times (a mean value
+// of the density over it), the mean lies in the density's enclosure over the
+// whole sub-cell, and the width lies in min(b_k, hi) - a_k subtracted outward;
+// the outward product and sum then hold the exact total.
 void append_cell_masses(expression& density, const std::string& var, int n,
                         std::vector<interval>& masses) {
   const mesh cells(unit_box(var), n);
   masses.reserve(masses.size() + cells.cells.size());
   for (const domain& cell : cells.cells) {
+    const double hi = cell.intervals.at(var).sup();
     mesh pieces(cell, sub_cells_per_cell);
     interval mass;
     for (domain& piece : pieces.cells) {
-      const interval width(piece.width());
+      const interval& side = piece.intervals.at(var);
+      const interval width = interval(std::min(side.sup(), hi)) - interval(side.inf());
       // The sub-mesh is dropped after the sum: its cells can be handed over
       // rather than copied.
       mass = mass + density.Evalue(std::move(piece)) * width;
@@ -46,8 +62,9 @@ monge::monge(expression first_density, expression second_density, expression tra
 
 // Replaces both marginal lists by the n mass enclosures of mu on the x cells and
 // of nu on the y cells of [0, 1], cells from the lower end upwards. Each entry
-// contains the exact mass of the density on its cell whenever the density is
-// enclosed by its natural interval evaluation. n <= 0 leaves both lists empty.
+// contains the exact mass of the density on its cell (the cell's bounds as the
+// mesh gives them) whenever the density is enclosed by its natural interval
+// evaluation. n <= 0 leaves both lists empty.
 void monge::construit_marginale(int n) {
   marginale_y.clear();
   marginale_x.clear();

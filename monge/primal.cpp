@@ -60,9 +60,12 @@ glpk_problem load_primal(const monge& m, int n) {
 // parameters, writes it to "test.lp", prints "z = %f; " and returns the objective
 // value as GLPK reports it, whatever the solver's status. The object is not
 // changed. n = 0 gives the empty programme and 0. Lists that hold fewer than n
-// entries, or n < 0: one line on standard error, nothing built, NaN returned.
+// entries, n < 0, or a bound it reads among the first n entries that is not
+// finite (either bound of a mass, the lower bound of a cost): one line on standard
+// error, nothing built, nothing printed on standard output, no file written, NaN
+// returned.
 double monge::primal(int n) {
-  if (!programme_input_ready(*this, n, "primal")) {
+  if (!programme_input_ready(*this, n, programme_kind::primal)) {
     return std::numeric_limits<double>::quiet_NaN();
   }
 

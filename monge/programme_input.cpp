@@ -1,8 +1,10 @@
 #include "monge/programme_input.h"
 
 #include <climits>
+#include <cmath>
 #include <cstddef>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -18,9 +20,58 @@ std::string too_few(const std::string& what, std::size_t held, const char* unit,
          ") and construit_cout(" + std::to_string(n) + ") first";
 }
 
+// Which bounds of an enclosure a programme reads.
+struct bounds_read {
+  bool lower;
+  bool upper;
+};
+
+bool finite_where_read(const interval& x, bounds_read read) {
+  return (!read.lower || std::isfinite(x.inf())) && (!read.upper || std::isfinite(x.sup()));
+}
+
+// Why x, named what, is not finite where read ("marginale_x[3] is empty", "the
+// upper bound of cout_xy[0][1] is inf"). Only for an x that is not.
+std::string why_not_finite(const interval& x, bounds_read read, const std::string& what) {
+  if (x.isEmpty()) return what + " is empty";
+  std::ostringstream why;
+  if (read.lower && !std::isfinite(x.inf())) {
+    why << "the lower bound of " << what << " is " << x.inf();
+  } else {
+    why << "the upper bound of " << what << " is " << x.sup();
+  }
+  return why.str();
+}
+
+// The first entry, in the order the programme reads them (x masses, y masses,
+// costs row by row), with a bound that is read and not finite; empty if none.
+// Only a failing entry pays for its name.
+std::string first_bound_not_finite(const monge& m, std::size_t count, programme_kind which) {
+  const bool primal = which == programme_kind::primal;
+  const bounds_read masses{primal, true};
+  const bounds_read costs{primal, !primal};
+  for (std::size_t i = 0; i < count; ++i) {
+    if (finite_where_read(m.marginale_x[i], masses)) continue;
+    return why_not_finite(m.marginale_x[i], masses, "marginale_x[" + std::to_string(i) + "]");
+  }
+  for (std::size_t j = 0; j < count; ++j) {
+    if (finite_where_read(m.marginale_y[j], masses)) continue;
+    return why_not_finite(m.marginale_y[j], masses, "marginale_y[" + std::to_string(j) + "]");
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t j = 0; j < count; ++j) {
+      if (finite_where_read(m.cout_xy[i][j], costs)) continue;
+      return why_not_finite(m.cout_xy[i][j], costs,
+                            "cout_xy[" + std::to_string(i) + "][" + std::to_string(j) + "]");
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
-bool programme_input_ready(const monge& m, int n, const char* operation) {
+bool programme_input_ready(const monge& m, int n, programme_kind which) {
+  const char* operation = which == programme_kind::dual ? "dual" : "primal";
   if (n < 0) {
     refuse(operation, n, "the cell count is negative");
     return false;
@@ -50,6 +101,11 @@ bool programme_input_ready(const monge& m, int n, const char* operation) {
              too_few("cout_xy[" + std::to_string(i) + "]", m.cout_xy[i].size(), "entries", n));
       return false;
     }
+  }
+  const std::string why = first_bound_not_finite(m, count, which);
+  if (!why.empty()) {
+    refuse(operation, n, why + ", which GLPK cannot take");
+    return false;
   }
   return true;
 }

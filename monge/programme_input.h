@@ -5,11 +5,20 @@
 
 #include "monge/monge.h"
 
-// True when a programme with n >= 0 cells per marginal can be built from m:
-// marginale_x and marginale_y hold at least n entries, cout_xy at least n rows of
-// at least n entries, and the 2n² matrix entries fit GLPK's int counts. Otherwise
-// prints one line "ERREUR: <operation>(<n>): ..." on standard error naming the
-// first thing missing, and returns false. Nothing in m is changed.
-bool programme_input_ready(const monge& m, int n, const char* operation);
+// The two programmes; each reads its own bounds of the enclosures.
+enum class programme_kind {
+  dual,    // upper bounds of the masses and of the costs
+  primal,  // both bounds of the masses, lower bounds of the costs
+};
+
+// True when the programme `which` with n >= 0 cells per marginal can be built
+// from m: marginale_x and marginale_y hold at least n entries, cout_xy at least n
+// rows of at least n entries, the 2n² matrix entries fit GLPK's int counts, and
+// every bound the programme reads from the first n entries is a finite number
+// (GLPK can neither solve nor write back an infinite or NaN bound). Otherwise
+// prints one line "ERREUR: <dual|primal>(<n>): ..." on standard error naming the
+// first thing missing or the first entry with a bound that is not finite, and
+// returns false. Nothing in m is changed.
+bool programme_input_ready(const monge& m, int n, programme_kind which);
 
 #endif

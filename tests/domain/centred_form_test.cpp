@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "domain/domain.h"
 #include "tests/support/boxes.h"
+#include "tests/support/mpfi_reference.h"
 #include "tests/support/random_tree_symbolic.h"
 
 namespace {
@@ -123,6 +125,123 @@ TEST(CentredFormProperty, ContainsSampledValues) {
   EXPECT_GT(samples, 7000);
   EXPECT_GT(tighter, differences * 9 / 10);
   EXPECT_GT(close, small_boxes * 95 / 100);
+}
+
+// A box that leaves the expression's domain with the centre outside it: the
+// value at the centre is empty, yet the expression takes values on the box, so
+// the result is the natural enclosure, which holds them. The references are
+// values of the expression at points of the box, in MPFR.
+TEST(CentredForm, CentreOutsideTheDomainGivesTheNaturalEnclosure) {
+  struct Outside {
+    const char* source;
+    domain box;
+    std::vector<domain> points;  // points of the box where the expression is defined
+  };
+  const Outside cases[] = {
+      {"sqrt(y)",
+       box_of({{"y", interval(-1, 0.5)}}),
+       {box_of({{"y", interval(0.25, 0.25)}}), box_of({{"y", interval(0.5, 0.5)}}),
+        box_of({{"y", interval(0, 0)}})}},
+      {"ln(x)",
+       box_of({{"x", interval(-1, 0.5)}}),
+       {box_of({{"x", interval(0.5, 0.5)}}), box_of({{"x", interval(1e-300, 1e-300)}})}},
+      {"sqrt(x-1)*y",
+       box_of({{"x", interval(0, 1.5)}, {"y", interval(1, 2)}}),
+       {box_of({{"x", interval(1.5, 1.5)}, {"y", interval(2, 2)}}),
+        box_of({{"x", interval(1.25, 1.25)}, {"y", interval(1, 1)}})}},
+      {"sqrt(1-x^2)+ln(x)",
+       box_of({{"x", interval(-3, 1)}}),
+       {box_of({{"x", interval(0.5, 0.5)}}), box_of({{"x", interval(1, 1)}})}},
+  };
+  for (const Outside& c : cases) {
+    SCOPED_TRACE(std::string(c.source) + " over " + exact_text(c.box));
+    expression e(c.source);
+    ASSERT_TRUE(e.Evalue(c.box.center()).isEmpty());
+    const interval centred = e.forme_centre(c.box);
+    EXPECT_TRUE(same_interval(centred, e.Evalue(c.box)));
+    for (const domain& point : c.points) {
+      SCOPED_TRACE("at " + exact_text(point));
+      Mpfi value;
+      ASSERT_TRUE(mpfi_reference(e.tree, static_cast<int>(e.tree.size()) - 1, point, value.v));
+      EXPECT_FALSE(misses_reference(centred, value.v));
+    }
+  }
+}
+
+// True when every power in the tree has a constant integer exponent (n or -n),
+// the only exponents for which the derivative's power means what the
+// expression's power computes (the language truncates a real exponent).
+bool integer_exponents_only(const std::vector<Node>& tree) {
+  const auto integer_constant = [&](int i) {
+    return i >= 0 && tree[i].type == 'r' && tree[i].value == std::trunc(tree[i].value);
+  };
+  for (const Node& n : tree) {
+    if (n.type != 'P') continue;
+    const int e = n.right;
+    if (integer_constant(e)) continue;
+    if (e >= 0 && tree[e].type == 'N' && integer_constant(tree[e].left)) continue;
+    return false;
+  }
+  return true;
+}
+
+// Random expressions with square roots, logarithms, quotients and tangents over
+// random boxes, many of them partly outside the expression's domain: at every
+// sampled point where the expression is defined (its MPFI value at 256 bits
+// exists), the value lies in the centred form and in the natural enclosure.
+TEST(CentredFormProperty, ValuesWhereDefinedLieInBothEnclosures) {
+  std::mt19937 rng(1212);
+  const std::vector<std::string> vars{"x", "y"};
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  int expressions = 0;
+  int samples = 0;
+  int centre_outside = 0;
+  int partly_outside = 0;
+  for (int trial = 0; trial < 3000; ++trial) {
+    expression e;
+    e.tree = random_symbolic_tree(rng, 1 + trial % 4, TreeFlavour::Differentiable, vars);
+    if (!integer_exponents_only(e.tree)) continue;
+    e.ArbreToChaine();
+    e.variables_eq();
+    ++expressions;
+    const double half = trial % 3 == 0 ? 1e-3 : 1.5 * unit(rng);
+    domain box;
+    for (const std::string& v : vars) {
+      const double c = 4 * unit(rng) - 2;
+      box.intervals[v] = interval(c - half, c + half);
+    }
+    SCOPED_TRACE(e.text + " over " + exact_text(box));
+    const interval centred = e.forme_centre(box);
+    const interval natural = e.Evalue(box);
+    if (e.Evalue(box.center()).isEmpty()) ++centre_outside;
+    int defined = 0;
+    int undefined = 0;
+    for (int p = 0; p < 24; ++p) {
+      domain point;
+      for (const std::string& v : vars) {
+        const interval& side = box.intervals.at(v);
+        const double t = p < 4 ? ((p >> (v == "x" ? 0 : 1)) & 1) : unit(rng);
+        const double value = std::min(side.sup(), side.inf() + t * (side.sup() - side.inf()));
+        point.intervals[v] = interval(value, value);
+      }
+      Mpfi value;
+      if (!mpfi_reference(e.tree, static_cast<int>(e.tree.size()) - 1, point, value.v)) {
+        ++undefined;
+        continue;
+      }
+      ++defined;
+      ++samples;
+      ASSERT_FALSE(misses_reference(centred, value.v)) << "centred form at " << exact_text(point);
+      ASSERT_FALSE(misses_reference(natural, value.v))
+          << "natural enclosure at " << exact_text(point);
+    }
+    if (defined > 0 && undefined > 0) ++partly_outside;
+  }
+  // The draw reaches both mended cases often, not by luck.
+  EXPECT_GT(expressions, 2000);
+  EXPECT_GT(samples, 40000);
+  EXPECT_GT(centre_outside, 100);
+  EXPECT_GT(partly_outside, 50);
 }
 
 }  // namespace

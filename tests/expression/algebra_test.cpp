@@ -2,10 +2,15 @@
 // substitutions that edit a copy of the tree.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "domain/domain.h"
 #include "expression/expression.h"
+#include "tests/support/boxes.h"
+#include "tests/support/random_expression.h"
 #include "tests/support/random_tree_symbolic.h"
 
 namespace {
@@ -80,6 +85,124 @@ TEST(Algebra, OperandThatDoesNotParse) {
   EXPECT_EQ(output, "ERREUR: syntax error\n");  // "()+(x)" stops at the second token
   EXPECT_TRUE(result.tree.empty());
   EXPECT_EQ(result.text, "");
+}
+
+// The operators join the operands' trees, so a constant keeps every digit through
+// any number of operations, where the printed text keeps six.
+TEST(Algebra, ConstantsKeepEveryDigit) {
+  // The double nearest to 0.1234567891, as the compiler reads it; the printed
+  // text shows 0.123457.
+  const double c = 0.1234567891;
+  const domain at_one = box_of({{"x", interval(1, 1)}});
+  struct Chain {
+    const char* name;
+    expression result;
+    interval expected;  // the exact value at x = 1
+  };
+  expression scaled("0.1234567891*x");
+  const Chain chains[] = {
+      {"((c*x)+0)*1", (scaled + expression("0")) * expression("1"), interval(c, c)},
+      {"((c*x)*1)-0", (scaled * expression("1")) - expression("0"), interval(c, c)},
+      {"((c*x)*1)^1", (scaled * expression("1")).pow(1), interval(c, c)},
+      {"0+((c*x)*1)", expression("0") + (scaled * expression("1")), interval(c, c)},
+  };
+  for (const Chain& chain : chains) {
+    SCOPED_TRACE(chain.name);
+    expression result = chain.result;
+    EXPECT_EQ(result.text, "(0.123457)*(x)");
+    EXPECT_EQ(result.variables, (Names{"x"}));
+    EXPECT_TRUE(same_interval(result.Evalue(at_one), chain.expected));
+  }
+}
+
+// An infinite constant prints as "inf"; read back, that would be a variable.
+TEST(Algebra, InfiniteConstantStaysAConstant) {
+  expression huge = expression("1e400*x") * expression("1");
+  EXPECT_EQ(huge.text, "(inf)*(x)");
+  EXPECT_EQ(huge.variables, (Names{"x"}));
+  expression again[] = {huge + expression("0"), huge * expression("1"), huge - expression("y"),
+                        huge.pow(1)};
+  for (expression e : again) {
+    SCOPED_TRACE(e.text);
+    EXPECT_EQ(e.variables.count("inf"), 0u);
+    EXPECT_EQ(e.variables.count("x"), 1u);
+    for (const Node& n : e.tree) EXPECT_NE(n.symbol, "inf");
+    // x = 1: the value is +inf, which no finite interval holds.
+    EXPECT_EQ(e.Evalue(box_of({{"x", interval(1, 1)}, {"y", interval(0, 0)}})).sup(), INFINITY);
+  }
+}
+
+// A printed a+(b-c) reads back as (a+b)-c; the joined tree keeps the operand's
+// own grouping, the formula it was built as.
+TEST(Algebra, OperandsKeepTheirGrouping) {
+  expression sum = expression("a") + (expression("b") - expression("c"));
+  ASSERT_EQ(sum.text, "a+(b)-(c)");
+  const expression product = sum * expression("y");
+  EXPECT_EQ(product.text, "(a+(b)-(c))*(y)");
+  const std::vector<Node>& t = product.tree;
+  const Node& root = t.back();
+  ASSERT_EQ(root.type, '*');
+  ASSERT_EQ(t[root.left].type, '+');
+  EXPECT_EQ(t[t[root.left].right].type, '-');
+  EXPECT_EQ(t[t[root.left].left].symbol, "a");
+}
+
+std::string spliced(const std::string& left, char op, const std::string& right) {
+  return "(" + left + ")" + op + "(" + right + ")";
+}
+
+// For operands read from text, joining gives exactly what parsing the spliced
+// text gives: the same records, text and variables, over random expressions of
+// every kind and number form. Operands that are themselves results join like
+// their printed texts wherever those read back to the same formula (integer
+// constants, no regrouping).
+TEST(Algebra, JoinedTreesMatchTheParsedSplicedText) {
+  std::mt19937 rng(1213);
+  struct Op {
+    char code;
+    expression (*apply)(expression, expression);
+  };
+  const Op ops[] = {{'+', plus}, {'-', minus}, {'*', times}};
+  for (int trial = 0; trial < 600; ++trial) {
+    const std::string left = random_expression_text(rng, trial % 4, default_variables());
+    const std::string right = random_expression_text(rng, (trial / 4) % 4, default_variables());
+    const Op& op = ops[trial % 3];
+    SCOPED_TRACE(spliced(left, op.code, right));
+    const expression joined = op.apply(expression(left), expression(right));
+    expression parsed(spliced(left, op.code, right));
+    parsed.Simplify();
+    EXPECT_TRUE(same_records(joined.tree, parsed.tree));
+    EXPECT_EQ(joined.text, parsed.text);
+    EXPECT_EQ(joined.variables, parsed.variables);
+
+    const int n = trial % 7 - 3;
+    const expression power = expression(left).pow(n);
+    expression parsed_power("(" + left + ")^" + std::to_string(n));
+    parsed_power.Simplify();
+    EXPECT_TRUE(same_records(power.tree, parsed_power.tree)) << "power " << n;
+    EXPECT_EQ(power.text, parsed_power.text);
+    EXPECT_EQ(power.variables, parsed_power.variables);
+  }
+
+  struct Nested {
+    const char* name;
+    expression joined;
+    std::string text;  // the spliced printed texts
+  };
+  expression x("x"), y("y"), two("2");
+  const Nested nested[] = {
+      {"(x*y)*(x+2)", (x * y) * (x + two), spliced("(x)*(y)", '*', "x+2")},
+      {"(x-y)+sin(x)", (x - y) + expression("sin(x)"), spliced("(x)-(y)", '+', "sin(x)")},
+      {"((x)^(2))-(y*0)", x.pow(2) - (y * expression("0")), spliced("(x)^(2)", '-', "0")},
+      {"((x+y)^(3))^(-2)", (x + y).pow(3).pow(-2), "((x+y)^(3))^-2"},
+  };
+  for (const Nested& c : nested) {
+    SCOPED_TRACE(c.name);
+    expression parsed(c.text);
+    parsed.Simplify();
+    EXPECT_TRUE(same_records(c.joined.tree, parsed.tree));
+    EXPECT_EQ(c.joined.text, parsed.text);
+  }
 }
 
 TEST(Substitute, RenamingEditsEveryVariableRecord) {

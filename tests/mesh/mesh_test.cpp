@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -90,18 +92,76 @@ TEST(Mesh, ThirdsAreMultiplesOfTheRoundedStep) {
   EXPECT_EQ(3 * s, 1.0);
 }
 
+std::uint64_t bits(double d) {
+  return std::bit_cast<std::uint64_t>(d);
+}
+
 TEST(Mesh, LastPieceEndsAtNTimesStepNotAtTheUpperBound) {
-  // 0.1 + 0.2 - 0.1 is not 0.2 in doubles: the last bound is n*step + lo.
+  // 0.1 + 0.2 - 0.1 is not 0.2 in doubles: where n*step + lo lands at or above hi,
+  // it is the last bound.
   const double lo = 0.1, hi = 0.3;
   const double step = (hi - lo) / 3;
+  ASSERT_GE(3 * step + lo, hi);
   const mesh m(box_of({{"x", {lo, hi}}}), 3);
   ASSERT_EQ(m.cells.size(), 3u);
   EXPECT_EQ(m.cells[2].intervals.at("x").sup(), 3 * step + lo);
   EXPECT_EQ(m.cells[1].intervals.at("x").inf(), step + lo);
 }
 
-std::uint64_t bits(double d) {
-  return std::bit_cast<std::uint64_t>(d);
+// 49 * (1/49) rounds to 0.99999999999999989: the last cell still ends at 1, so
+// the point 1 lies in a cell.
+TEST(Mesh, LastPieceReachesTheUpperBoundWhereNTimesStepFallsShort) {
+  const double step = 1.0 / 49;
+  ASSERT_LT(49 * step, 1.0);
+  const mesh m(box_of({{"x", {0, 1}}}), 49);
+  ASSERT_EQ(m.cells.size(), 49u);
+  EXPECT_EQ(m.cells[48].intervals.at("x").sup(), 1.0);
+  EXPECT_EQ(m.cells[48].intervals.at("x").inf(), 48 * step);
+}
+
+// For every count up to 400 and boxes of several positions and widths, the cells
+// of a one-variable mesh cover the box without gap: the first starts at lo, each
+// starts where the one before ends (bit for bit), the last ends at hi or beyond,
+// and a last bound beyond hi is n*step + lo itself, a few roundings past hi.
+TEST(Mesh, CellsCoverTheBoxForEveryCount) {
+  struct Box {
+    const char* name;
+    double lo;
+    double hi;
+  };
+  const Box boxes[] = {
+      {"unit", 0.0, 1.0},        {"tenths", 0.1, 0.3},     {"wide", -3.0, 7.7},
+      {"small lo", 1e-3, 2.5},   {"negative", -1.0, -0.2}, {"large", 1e6, 1e6 + 3.25},
+      {"thin", 0.5, 0.5 + 1e-9}, {"straddle", -0.7, 0.45},
+  };
+  int short_of_hi = 0;
+  for (const Box& b : boxes) {
+    for (int n = 1; n <= 400; ++n) {
+      SCOPED_TRACE(std::string(b.name) + ", n = " + std::to_string(n));
+      const mesh m(box_of({{"x", {b.lo, b.hi}}}), n);
+      ASSERT_EQ(m.cells.size(), static_cast<std::size_t>(n));
+      ASSERT_EQ(m.cells.front().intervals.at("x").inf(), b.lo);
+      for (int j = 1; j < n; ++j) {
+        ASSERT_EQ(bits(m.cells[j].intervals.at("x").inf()),
+                  bits(m.cells[j - 1].intervals.at("x").sup()));
+        ASSERT_LE(m.cells[j].intervals.at("x").inf(), m.cells[j].intervals.at("x").sup());
+      }
+      const double last = m.cells.back().intervals.at("x").sup();
+      const double formula = n * ((b.hi - b.lo) / n) + b.lo;
+      ASSERT_GE(last, b.hi);
+      if (formula < b.hi) {
+        ++short_of_hi;
+        EXPECT_EQ(last, b.hi);
+      } else {
+        EXPECT_EQ(last, formula);
+        // A few roundings of numbers no larger than the bounds' magnitude.
+        const double scale = std::max(std::fabs(b.lo), std::fabs(b.hi));
+        EXPECT_LE(last - b.hi, 4 * std::numeric_limits<double>::epsilon() * scale);
+      }
+    }
+  }
+  // The table reaches the mended case many times (20 counts on [0, 1] alone).
+  EXPECT_GE(short_of_hi, 20);
 }
 
 // Random meshes in one to three variables: with any bounds and counts 1 to 6, or

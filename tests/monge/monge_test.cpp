@@ -115,6 +115,17 @@ class exact {
     mpfr_mul(r.v_, a.v_, b.v_, MPFR_RNDN);
     return r;
   }
+  friend exact operator/(const exact& a, const exact& b) {
+    exact r;
+    mpfr_div(r.v_, a.v_, b.v_, MPFR_RNDN);
+    return r;
+  }
+  // f applied to this value, for MPFR's functions of one argument.
+  exact map(int (*f)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t)) const {
+    exact r;
+    f(r.v_, v_, MPFR_RNDN);
+    return r;
+  }
   friend bool operator<(const exact& a, const exact& b) { return mpfr_less_p(a.v_, b.v_) != 0; }
   // True when [lo, hi] holds the value.
   bool inside(const interval& x) const {
@@ -324,18 +335,105 @@ TEST(Discretisation, EveryEnclosureHoldsTheExactValue) {
   }
 }
 
-TEST(Discretisation, UniformMassIsTheRoundedSumOfSubCellWidths) {
-  const int n = 3;
-  monge problem = driver_problem();
-  problem.construit_marginale(n);
-  domain unit;
-  unit.intervals["x"] = interval(0.0, 1.0);
-  const mesh cells(unit, n);
-  for (int i = 0; i < n; ++i) {
-    interval sum;
-    for (const domain& piece : mesh(cells.cells[i], 300).cells) sum = sum + interval(piece.width());
-    EXPECT_EQ(problem.marginale_x[i].inf(), sum.inf()) << "cell " << i;
-    EXPECT_EQ(problem.marginale_x[i].sup(), sum.sup()) << "cell " << i;
+// With mu = 1 and n = 5 the first cell is [0, s] with s the double nearest to
+// 0.2; its mass is s itself, which a sum of rounded sub-cell widths can miss.
+TEST(Discretisation, UniformMassHoldsTheExactCellWidth) {
+  const int counts[] = {1, 3, 5, 7, 49, 98};
+  for (const int n : counts) {
+    SCOPED_TRACE("n = " + std::to_string(n));
+    monge problem = driver_problem();
+    problem.construit_marginale(n);
+    domain unit;
+    unit.intervals["x"] = interval(0.0, 1.0);
+    const mesh cells(unit, n);
+    for (int i = 0; i < n; ++i) {
+      const interval& side = cells.cells[i].intervals.at("x");
+      EXPECT_TRUE((exact(side.sup()) - exact(side.inf())).inside(problem.marginale_x[i]))
+          << "cell " << i;
+      EXPECT_LT(problem.marginale_x[i].width(), 1e-15);
+    }
+  }
+}
+
+// Exact mass on [a, b] of each density of the table below, in closed form.
+exact mass_of_one(double a, double b) {
+  return exact(b) - exact(a);
+}
+exact mass_of_exp(double a, double b) {
+  return exact(b).map(mpfr_exp) - exact(a).map(mpfr_exp);
+}
+// 2/3 t^(3/2)
+exact mass_of_sqrt(double a, double b) {
+  const exact ea(a), eb(b);
+  return exact(2.0) / exact(3.0) * (eb * eb.map(mpfr_sqrt) - ea * ea.map(mpfr_sqrt));
+}
+// t²/2 - t/2: negative on the lower half, positive on the upper.
+exact mass_of_affine(double a, double b) {
+  const exact ea(a), eb(b);
+  return exact(0.5) * (eb * eb - ea * ea) - exact(0.5) * (eb - ea);
+}
+// sin(3t)/3
+exact mass_of_cos(double a, double b) {
+  return (exact(3.0 * b).map(mpfr_sin) - exact(3.0 * a).map(mpfr_sin)) / exact(3.0);
+}
+// ln(1 + t)
+exact mass_of_reciprocal(double a, double b) {
+  return (exact(1.0) + exact(b)).map(mpfr_log) - (exact(1.0) + exact(a)).map(mpfr_log);
+}
+// t⁴/4
+exact mass_of_cube(double a, double b) {
+  const exact ea(a), eb(b);
+  return (eb * eb * eb * eb - ea * ea * ea * ea) / exact(4.0);
+}
+
+// Every mass enclosure holds the exact mass of its density on its cell (the
+// cell's bounds as the mesh gives them), for densities of both signs and shapes,
+// at every count up to 60, at every count up to 400 whose mesh of [0, 1] needs its last
+// bound mended, and at the driver's count. Each problem carries two densities,
+// one per marginal.
+TEST(Discretisation, EveryMassEnclosureHoldsTheExactMass) {
+  struct Density {
+    const char* name;
+    const char* x_text;
+    const char* y_text;
+    exact (*mass)(double, double);
+  };
+  const Density densities[] = {
+      {"uniform", "1", "1", mass_of_one},
+      {"driver", "(3/2)*(-(x^2)+1)", "(3/2)*(-(y^2)+1)", second_density_mass},
+      {"exp", "exp(x)", "exp(y)", mass_of_exp},
+      {"sqrt", "sqrt(x)", "sqrt(y)", mass_of_sqrt},
+      {"affine", "x-0.5", "y-0.5", mass_of_affine},
+      {"cos", "cos(3*x)", "cos(3*y)", mass_of_cos},
+      {"reciprocal", "1/(1+x)", "1/(1+y)", mass_of_reciprocal},
+      {"cube", "x^3", "y^3", mass_of_cube},
+  };
+  std::vector<int> counts;
+  for (int n = 1; n <= 60; ++n) counts.push_back(n);
+  for (const int n : {98,  103, 107, 161, 187, 196, 197, 206, 214, 237, 239,
+                      249, 253, 300, 322, 347, 374, 389, 392, 394, 400}) {
+    counts.push_back(n);
+  }
+  for (std::size_t k = 0; k + 1 < std::size(densities); k += 2) {
+    const Density& first = densities[k];
+    const Density& second = densities[k + 1];
+    monge problem(expression(first.x_text), expression(second.y_text), expression("0"));
+    for (const int n : counts) {
+      problem.construit_marginale(n);
+      domain unit;
+      unit.intervals["t"] = interval(0.0, 1.0);
+      const mesh cells(unit, n);
+      ASSERT_EQ(problem.marginale_x.size(), static_cast<std::size_t>(n));
+      ASSERT_EQ(problem.marginale_y.size(), static_cast<std::size_t>(n));
+      for (int i = 0; i < n; ++i) {
+        const double a = cells.cells[i].intervals.at("t").inf();
+        const double b = cells.cells[i].intervals.at("t").sup();
+        ASSERT_TRUE(first.mass(a, b).inside(problem.marginale_x[i]))
+            << first.name << ", n = " << n << ", cell " << i;
+        ASSERT_TRUE(second.mass(a, b).inside(problem.marginale_y[i]))
+            << second.name << ", n = " << n << ", cell " << i;
+      }
+    }
   }
 }
 
@@ -663,6 +761,72 @@ TEST_F(refusals, ListsShorterThanTheCountBuildNothing) {
       EXPECT_NE(err.find(c.names), std::string::npos) << err;
       EXPECT_FALSE(std::filesystem::exists("test_dual.lp"));
       EXPECT_FALSE(std::filesystem::exists("test.lp"));
+    }
+  }
+}
+
+// A bound that is infinite or NaN cannot go into a programme: GLPK writes it as
+// "inf", cannot read that file back, and reports a meaningless optimum. The dual
+// reads only upper bounds, the primal both bounds of the masses and the lower
+// bounds of the costs, so each refuses exactly the bounds it would read.
+TEST_F(refusals, BoundsThatAreNotFiniteBuildNothing) {
+  struct case_ {
+    const char* name;
+    const char* mu;
+    const char* cost;
+    int n;
+    std::function<void(monge&)> spoil;
+    const char* dual_names;    // what the dual's message names; nullptr: it solves
+    const char* primal_names;  // the same for the primal
+  };
+  const auto keep = [](monge&) {};
+  const std::vector<case_> cases = {
+      // (x - y) holds 0 on every diagonal pair: its reciprocal is the whole line.
+      {"cost 1/(x-y)", "1", "1/(x-y)", 2, keep, "the upper bound of cout_xy[0][0] is inf",
+       "the lower bound of cout_xy[0][0] is -inf"},
+      // 1/x over the first sub-cell [0, s] is [1/s, +inf].
+      {"density 1/x", "1/x", "(x-y)^2", 2, keep, "the upper bound of marginale_x[0] is inf",
+       "the upper bound of marginale_x[0] is inf"},
+      {"empty y mass", "1", "(x-y)^2", 3, [](monge& m) { m.marginale_y[1] = interval::empty(); },
+       "marginale_y[1] is empty", "marginale_y[1] is empty"},
+      {"unbounded below x mass", "1", "(x-y)^2", 3,
+       [](monge& m) { m.marginale_x[2] = interval(-INFINITY, 0.5); }, nullptr,
+       "the lower bound of marginale_x[2] is -inf"},
+      {"unbounded above cost", "1", "(x-y)^2", 3,
+       [](monge& m) { m.cout_xy[1][0] = interval(0.5, INFINITY); },
+       "the upper bound of cout_xy[1][0] is inf", nullptr},
+  };
+  for (const case_& c : cases) {
+    for (const char* operation : {"dual", "primal"}) {
+      SCOPED_TRACE(std::string(c.name) + ", " + operation);
+      const bool dual = operation == std::string("dual");
+      monge problem(expression(c.mu), expression("(3/2)*(-(y^2)+1)"), expression(c.cost));
+      problem.construit_marginale(c.n);
+      problem.construit_cout(c.n);
+      c.spoil(problem);
+
+      testing::internal::CaptureStdout();
+      testing::internal::CaptureStderr();
+      const double z = dual ? problem.dual(c.n) : problem.primal(c.n);
+      const std::string err = testing::internal::GetCapturedStderr();
+      const std::string out = testing::internal::GetCapturedStdout();
+
+      const char* names = dual ? c.dual_names : c.primal_names;
+      const char* file = dual ? "test_dual.lp" : "test.lp";
+      if (names == nullptr) {
+        EXPECT_TRUE(std::isfinite(z));
+        EXPECT_EQ(err, "");
+        EXPECT_NE(out.find(z_line(z)), std::string::npos) << out;
+        EXPECT_TRUE(std::filesystem::exists(file));
+        std::filesystem::remove(file);
+        continue;
+      }
+      EXPECT_TRUE(std::isnan(z));
+      EXPECT_EQ(out, "");
+      ASSERT_EQ(lines_of(err).size(), 1u) << err;
+      EXPECT_EQ(err, std::string("ERREUR: ") + operation + "(" + std::to_string(c.n) +
+                         "): " + names + ", which GLPK cannot take; nothing built\n");
+      EXPECT_FALSE(std::filesystem::exists(file));
     }
   }
 }

@@ -3,9 +3,9 @@
 // walker: printing, the variable set, copying, differentiation, simplification,
 // natural evaluation, the centred form, both Taylor expansions and both exports.
 // Each result is checked against a reference built level by level. The algebra
-// operators go through text and the parser's fixed stack, so there the test
-// checks that they degrade quietly. A parsed text's tree grows in proportion to
-// its tokens.
+// operators join trees without reading text back, so their results nest past the
+// parser's fixed stack without a report. A parsed text's tree grows in
+// proportion to its tokens.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -566,42 +566,34 @@ std::string captured_parse_reports(const std::function<void()>& run) {
   return testing::internal::GetCapturedStdout();
 }
 
-// pow wraps the text in one more pair of parentheses each time, so the nesting
-// grows by one per application. At application 195 the text opens 195
-// parentheses before x, and the parser's fixed 200-entry stack fills while it
-// reads the first exponent: "ERREUR: memory exhausted", and the result is the
-// last node made, the constant 2. From there the text nests again from "2", and
-// so on: the formula is wrong, as the stack limit makes it, but every step
-// stays quiet, quick and within its memory.
-TEST(AlgebraThroughText, PowerAppliedTenThousandTimesDegradesQuietly) {
+// pow joins the operand's tree under one more power record each time, so the
+// nesting grows by one per application. No text is read back, so the parser's
+// fixed 200-entry stack is never in the way: every step is the formula it should
+// be, printed with one more pair of parentheses, and nothing is reported.
+TEST(AlgebraJoiningTrees, PowerAppliedAThousandTimesNestsWithoutAReport) {
+  constexpr int kApplications = 1000;
   expression e("x");
-  int first_failure = 0;
-  int failures = 0;
   const std::string reports = captured_parse_reports([&] {
-    for (int i = 1; i <= kPowers; ++i) {
+    for (int i = 1; i <= kApplications; ++i) {
       const std::string wrapped = "(" + e.text + ")^(2)";
       e = e.pow(2);
-      if (e.text == wrapped) continue;
-      ++failures;
-      if (first_failure == 0) {
-        first_failure = i;
-        EXPECT_EQ(e.text, "2");
-        EXPECT_TRUE(e.variables.empty());
-      }
+      ASSERT_EQ(e.text, wrapped) << "application " << i;
     }
   });
-  EXPECT_EQ(first_failure, 195);
-  EXPECT_GT(failures, 1);
-  EXPECT_EQ(reports, repeated("ERREUR: memory exhausted\n", failures));
-  // The final expression is an ordinary, shallow tree whose text reads back.
-  EXPECT_LT(e.tree.size(), 2u * 200);
-  EXPECT_EQ(captured_parse_reports([&] { expression again(e.text); }), "");
+  EXPECT_EQ(reports, "");
+  EXPECT_EQ(e.tree.size(), 2u * kApplications + 1);
+  EXPECT_EQ(e.variables, std::set<std::string>{"x"});
+  // x^(2^1000) is 1 at x = -1 and x = 1, and 0 at x = 0.
+  for (const double at : {-1.0, 0.0, 1.0}) {
+    SCOPED_TRACE(at);
+    EXPECT_TRUE(
+        same_interval(e.Evalue(box_of({{"x", interval(at)}})), interval(at == 0.0 ? 0.0 : 1.0)));
+  }
 }
 
-// Each operator+ parses the whole text again, so n of them cost time quadratic
-// in n by construction; the sum itself reads back left-associated and never
-// nests, so it does not reach the stack limit.
-TEST(AlgebraThroughText, SumsBuiltByOperatorPlus) {
+// Each operator+ copies the whole sum again, so n of them cost time quadratic in
+// n by construction; the sum leans left and prints without parentheses.
+TEST(AlgebraJoiningTrees, SumsBuiltByOperatorPlus) {
   constexpr int kTerms = 400;
   const expression x("x");
   expression sum("x");
@@ -615,17 +607,26 @@ TEST(AlgebraThroughText, SumsBuiltByOperatorPlus) {
 }
 
 // A product prints both operands in parentheses, so a product built by
-// operator* nests one level deeper each time and, like pow, reaches the
-// parser's stack limit: reported, never a crash.
-TEST(AlgebraThroughText, ProductsBuiltByOperatorTimesReachTheStackLimit) {
-  const expression x("x");
+// operator* nests one level deeper each time, past the parser's stack limit;
+// joined trees never read that text back, so nothing is reported and the
+// product is exact: x^400.
+TEST(AlgebraJoiningTrees, ProductsBuiltByOperatorTimesNestWithoutAReport) {
+  constexpr int kFactors = 400;
+  expression x("x");
   expression product("x");
   const std::string reports = captured_parse_reports([&] {
-    for (int i = 1; i < 400; ++i) product = product * x;
+    for (int i = 1; i < kFactors; ++i) {
+      const std::string wrapped = "(" + product.text + ")*(x)";
+      product = product * x;
+      ASSERT_EQ(product.text, wrapped) << "factor " << i + 1;
+    }
   });
-  EXPECT_NE(reports.find("ERREUR: memory exhausted\n"), std::string::npos);
-  EXPECT_EQ(reports.find("ERREUR: syntax error"), std::string::npos);
-  EXPECT_LT(product.tree.size(), 2u * 400);
+  EXPECT_EQ(reports, "");
+  EXPECT_EQ(product.tree.size(), 2u * kFactors - 1);
+  // Powers of 2 and of -1 are exact in doubles: 2^400 and (-1)^400 = 1.
+  EXPECT_TRUE(same_interval(product.Evalue(box_of({{"x", interval(2.0)}})),
+                            interval(std::ldexp(1.0, kFactors))));
+  EXPECT_TRUE(same_interval(product.Evalue(box_of({{"x", interval(-1.0)}})), interval(1.0)));
 }
 
 // The tree of a parsed text has one record per operator, function, variable and

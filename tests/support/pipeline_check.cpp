@@ -3,12 +3,9 @@
 #include <mpfi.h>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <map>
-#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -17,152 +14,15 @@
 #include "domain/domain.h"
 #include "expression/expression.h"
 #include "expression/scanner.h"
+#include "tests/support/mpfi_reference.h"
 
 namespace {
 
-// Enough bits that the reference enclosure of a value is far tighter than any
-// double interval it is compared with.
-constexpr mpfr_prec_t kPrecision = 200;
 // Larger trees are still run through every stage but not compared with the
 // reference, which recurses on the tree.
 constexpr std::size_t kMaxCheckedNodes = 4000;
 // Differentiation and the centred form cost a derivation per variable.
 constexpr std::size_t kMaxDerivedVariables = 3;
-
-class Mpfi {
- public:
-  Mpfi() { mpfi_init2(v, kPrecision); }
-  ~Mpfi() { mpfi_clear(v); }
-  Mpfi(const Mpfi&) = delete;
-  Mpfi& operator=(const Mpfi&) = delete;
-  mpfi_t v;
-};
-
-// Children sit below their parent (which lies inside the tree).
-bool valid_child(int parent, int child) {
-  return child >= 0 && child < parent;
-}
-
-// The integer exponent the language uses for the power node at i: the upper bound
-// of the exponent's own enclosure, truncated toward zero.
-std::optional<int> exponent_of(const std::vector<Node>& t, int i, const domain& box) {
-  const double up = Eval(t, t[i].right, box).sup();
-  if (!(up > static_cast<double>(INT_MIN) - 1.0 && up < static_cast<double>(INT_MAX) + 1.0)) {
-    return std::nullopt;
-  }
-  return static_cast<int>(up);
-}
-
-// Reference enclosure of the subtree at i over box (each component an interval,
-// for sample points a single double), with the language's meaning of every kind.
-// Returns false where the value is not defined everywhere on the box (a
-// logarithm or square root reaching non-positive numbers, a division by an
-// interval holding 0, a pole) or for a kind without a value.
-bool reference(const std::vector<Node>& t, int i, const domain& box, mpfi_t out) {
-  const Node& n = t[i];
-  const auto kind = kind_of(n.type);
-  if (!kind) return false;
-  const KindInfo info = *kind_info(n.type);
-  Mpfi a, b;
-  if (info.arity >= 1) {
-    if (!valid_child(i, n.left) || !reference(t, n.left, box, a.v)) return false;
-  }
-  if (info.arity == 2 && *kind != Kind::Power) {
-    if (!valid_child(i, n.right) || !reference(t, n.right, box, b.v)) return false;
-  }
-  switch (*kind) {
-    case Kind::Sum:
-      mpfi_add(out, a.v, b.v);
-      break;
-    case Kind::Difference:
-      mpfi_sub(out, a.v, b.v);
-      break;
-    case Kind::Product:
-      mpfi_mul(out, a.v, b.v);
-      break;
-    case Kind::Quotient:
-      if (mpfi_has_zero(b.v)) return false;
-      mpfi_div(out, a.v, b.v);
-      break;
-    case Kind::Power: {
-      if (!valid_child(i, n.right)) return false;
-      const std::optional<int> e = exponent_of(t, i, box);
-      if (!e) return false;
-      if (*e < 0 && mpfi_has_zero(a.v)) return false;
-      // Repeated squaring on an interval widens it; compute |e| factors one by
-      // one from the base, which at a sample point is a single number anyway.
-      mpfi_set_si(out, 1);
-      const long count = std::labs(static_cast<long>(*e));
-      if (count > 4096) return false;
-      if (count % 2 == 0 && count > 0) {
-        Mpfi sq;
-        mpfi_sqr(sq.v, a.v);  // even powers of an interval holding 0 start at 0
-        for (long k = 0; k < count / 2; ++k) mpfi_mul(out, out, sq.v);
-      } else {
-        for (long k = 0; k < count; ++k) mpfi_mul(out, out, a.v);
-      }
-      if (*e < 0) mpfi_inv(out, out);
-      break;
-    }
-    case Kind::Negation:
-      mpfi_neg(out, a.v);
-      break;
-    case Kind::Sine:
-      mpfi_sin(out, a.v);
-      break;
-    case Kind::Cosine:
-      mpfi_cos(out, a.v);
-      break;
-    case Kind::Tangent:
-      mpfi_tan(out, a.v);
-      break;
-    case Kind::Arctangent:
-      mpfi_atan(out, a.v);
-      break;
-    case Kind::Exponential:
-      mpfi_exp(out, a.v);
-      break;
-    case Kind::Logarithm:
-      if (!mpfi_is_strictly_pos(a.v)) return false;
-      mpfi_log(out, a.v);
-      break;
-    case Kind::SquareRoot:
-      if (!mpfi_is_nonneg(a.v)) return false;
-      mpfi_sqrt(out, a.v);
-      break;
-    case Kind::Square:
-      mpfi_sqr(out, a.v);
-      break;
-    case Kind::HypCosine:
-      mpfi_cosh(out, a.v);
-      break;
-    case Kind::HypSine:
-      mpfi_sinh(out, a.v);
-      break;
-    case Kind::Constant:
-      mpfi_set_d(out, n.value);
-      break;
-    case Kind::Variable: {
-      const auto it = box.intervals.find(n.symbol);
-      if (it == box.intervals.end()) {
-        mpfi_set_si(out, 0);
-      } else {
-        mpfi_interv_d(out, it->second.inf(), it->second.sup());
-      }
-      break;
-    }
-    case Kind::Partial:
-      return false;
-  }
-  return mpfi_bounded_p(out) && !mpfi_nan_p(out);
-}
-
-// True when the reference enclosure lies wholly outside x: then x misses the true
-// value for certain.
-bool misses(const interval& x, mpfi_t ref) {
-  if (x.isEmpty()) return true;
-  return mpfr_cmp_d(&ref->right, x.inf()) < 0 || mpfr_cmp_d(&ref->left, x.sup()) > 0;
-}
 
 std::string describe(const interval& x) {
   std::ostringstream os;
@@ -313,8 +173,8 @@ std::string check_contains(const char* what, const interval& enclosure,
                            std::string_view text) {
   for (const domain& p : points) {
     Mpfi ref;
-    if (!reference(tree, static_cast<int>(tree.size()) - 1, p, ref.v)) continue;
-    if (misses(enclosure, ref.v)) {
+    if (!mpfi_reference(tree, static_cast<int>(tree.size()) - 1, p, ref.v)) continue;
+    if (misses_reference(enclosure, ref.v)) {
       std::ostringstream os;
       os << what << " " << describe(enclosure) << " misses the value " << describe(ref.v)
          << " of \"" << text << "\" at";
@@ -403,7 +263,7 @@ std::string check_pipeline(std::string_view text, const std::string& scratch_dir
     const interval centred = e.forme_centre(box);
     Mpfi whole;
     if (checked && shape.integer_exponents && !shape.partial &&
-        reference(e.tree, static_cast<int>(e.tree.size()) - 1, box, whole.v)) {
+        mpfi_reference(e.tree, static_cast<int>(e.tree.size()) - 1, box, whole.v)) {
       std::string failure = check_contains("centred form", centred, e.tree, points, text);
       if (!failure.empty()) return failure;
     }
