@@ -9,27 +9,42 @@
 
 namespace {
 
-// A copy of records in memory of its own. A large tree is fresh memory that the
-// kernel hands out page by page, and with 4 KiB pages those faults cost more
-// than the whole parse; asking for huge pages on it makes them a few hundred
-// times fewer. Advice only: where the system does not give huge pages,
+// Room for count records in records, which holds none. A large tree is fresh
+// memory that the kernel hands out page by page, and with 4 KiB pages those
+// faults cost more than the whole parse; asking for huge pages on it makes them a
+// few hundred times fewer. Advice only: where the system gives no huge pages,
 // nothing changes.
-std::vector<Node> copy_of(const std::vector<Node>& records) {
-  std::vector<Node> copy;
-  copy.reserve(records.size());
+void make_room(std::vector<Node>& records, std::size_t count) {
+  records.reserve(count);
 #ifdef MADV_HUGEPAGE
   constexpr std::uintptr_t kHuge = std::uintptr_t{1} << 21;
-  const std::size_t bytes = records.size() * sizeof(Node);
+  const std::size_t bytes = records.capacity() * sizeof(Node);
   if (bytes >= 4 * kHuge) {
     // The whole huge pages inside the block.
-    const auto start = reinterpret_cast<std::uintptr_t>(copy.data());
+    const auto start = reinterpret_cast<std::uintptr_t>(records.data());
     const std::uintptr_t first = (start + kHuge - 1) & ~(kHuge - 1);
     const std::uintptr_t end = (start + bytes) & ~(kHuge - 1);
     if (first < end) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
   }
 #endif
-  copy.insert(copy.end(), records.begin(), records.end());
-  return copy;
+}
+
+// Room enough for the records a parse of text appends, found in one quick pass:
+// every record comes from an operator character (+ - * / ^) or from a run of
+// letters and digits (a name, a number or its parts, a function keyword), and in
+// a text that parses each of those gives at most one record. Reserving it once
+// spares the node vector its doublings (each a copy into fresh memory) on a text
+// larger than any before; a text that needs more simply grows the vector.
+std::size_t records_at_most(const std::string& text) {
+  std::size_t count = 0;
+  bool in_run = false;
+  for (const char c : text) {
+    const bool alnum = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    if (alnum && !in_run) ++count;
+    if (c == '+' || c == '-' || c == '*' || c == '/' || c == '^') ++count;
+    in_run = alnum;
+  }
+  return count;
 }
 
 }  // namespace
@@ -44,6 +59,8 @@ expression::expression(std::string source) : text(std::move(source)) {
 void expression::creation_arbre_de_node() {
   liste_symboles.clear();
   arbre_de_node.clear();
+  const std::size_t expected = records_at_most(text);
+  if (arbre_de_node.capacity() < expected) make_room(arbre_de_node, expected);
   const std::string input = text + ";";
   yy_scan_string(input.c_str());
   yyparse();
@@ -52,7 +69,10 @@ void expression::creation_arbre_de_node() {
   yylex_destroy();
   // The process-wide vector keeps its records (and its capacity) until the next
   // parse; the expression gets an exact-size copy.
-  tree = copy_of(arbre_de_node);
+  std::vector<Node> copy;
+  make_room(copy, arbre_de_node.size());
+  copy.insert(copy.end(), arbre_de_node.begin(), arbre_de_node.end());
+  tree = std::move(copy);
 }
 
 void expression::variables_eq() {
