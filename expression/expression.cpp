@@ -31,18 +31,32 @@ void make_room(std::vector<Node>& records, std::size_t count) {
 
 // Room enough for the records a parse of text appends, found in one quick pass:
 // every record comes from an operator character (+ - * / ^) or from a run of
-// letters and digits (a name, a number or its parts, a function keyword), and in
-// a text that parses each of those gives at most one record. Reserving it once
-// spares the node vector its doublings (each a copy into fresh memory) on a text
-// larger than any before; a text that needs more simply grows the vector.
+// letters and digits (a name, a function keyword, or a number with its point and
+// signed exponent), and in a text that parses each of those gives at most one
+// record. Reserving it once spares the node vector its doublings (each a copy
+// into fresh memory) on a text larger than any before; a text that needs more
+// simply grows the vector.
 std::size_t records_at_most(const std::string& text) {
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  const auto alnum = [&](char c) {
+    return digit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  };
   std::size_t count = 0;
-  bool in_run = false;
-  for (const char c : text) {
-    const bool alnum = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-    if (alnum && !in_run) ++count;
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
     if (c == '+' || c == '-' || c == '*' || c == '/' || c == '^') ++count;
-    in_run = alnum;
+    if (!alnum(c)) {
+      ++i;
+      continue;
+    }
+    ++count;
+    const bool number = digit(c);
+    for (++i; i < text.size(); ++i) {
+      const char d = text[i];
+      const char before = text[i - 1];
+      const bool exponent_sign = (d == '+' || d == '-') && (before == 'e' || before == 'E');
+      if (!alnum(d) && !(number && (d == '.' || exponent_sign))) break;
+    }
   }
   return count;
 }
