@@ -18,14 +18,12 @@ const Node& scanned() { return yylval; }
 }  // namespace
 }
 
-%code requires {
+%code {
 // The stack holds 200 entries and never grows: deep nesting fills it and the
 // parse stops with "memory exhausted" (196 nested parentheses parse, 197 do not).
 #define YYINITDEPTH 200
 #define YYMAXDEPTH 200
-}
 
-%code {
 #include <algorithm>
 #include <iterator>
 
