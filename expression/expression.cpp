@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "expression/print.h"
@@ -32,24 +33,27 @@ void make_room(std::vector<Node>& records, std::size_t count) {
 // Room enough for the records a parse of text appends, found in one quick pass:
 // every record comes from an operator character (+ - * / ^) or from a run of
 // letters and digits (a name, a function keyword, or a number with its point and
-// signed exponent), and in a text that parses each of those gives at most one
-// record. Reserving it once spares the node vector its doublings (each a copy
-// into fresh memory) on a text larger than any before; a text that needs more
-// simply grows the vector.
-std::size_t records_at_most(const std::string& text) {
+// signed exponent), and each of those gives at most one record. Operators count
+// only up to two per run and 200 more (a binary operator and a unary minus per
+// operand, and the minus signs the parser's stack can hold): a text of operators
+// alone appends no record and must not reserve memory for it. Reserving once
+// spares the node vector its doublings (each a copy into fresh memory) on a text
+// larger than any before; a text that needs more simply grows the vector.
+std::size_t records_expected(const std::string& text) {
   const auto digit = [](char c) { return c >= '0' && c <= '9'; };
   const auto alnum = [&](char c) {
     return digit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
   };
-  std::size_t count = 0;
+  std::size_t runs = 0;
+  std::size_t operators = 0;
   for (std::size_t i = 0; i < text.size();) {
     const char c = text[i];
-    if (c == '+' || c == '-' || c == '*' || c == '/' || c == '^') ++count;
+    if (c == '+' || c == '-' || c == '*' || c == '/' || c == '^') ++operators;
     if (!alnum(c)) {
       ++i;
       continue;
     }
-    ++count;
+    ++runs;
     const bool number = digit(c);
     for (++i; i < text.size(); ++i) {
       const char d = text[i];
@@ -58,7 +62,7 @@ std::size_t records_at_most(const std::string& text) {
       if (!alnum(d) && !(number && (d == '.' || exponent_sign))) break;
     }
   }
-  return count;
+  return runs + std::min(operators, 2 * runs + 200);
 }
 
 }  // namespace
@@ -73,7 +77,7 @@ expression::expression(std::string source) : text(std::move(source)) {
 void expression::creation_arbre_de_node() {
   liste_symboles.clear();
   arbre_de_node.clear();
-  const std::size_t expected = records_at_most(text);
+  const std::size_t expected = records_expected(text);
   if (arbre_de_node.capacity() < expected) make_room(arbre_de_node, expected);
   const std::string input = text + ";";
   yy_scan_string(input.c_str());
