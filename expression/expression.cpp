@@ -77,8 +77,12 @@ expression::expression(std::string source) : text(std::move(source)) {
 void expression::creation_arbre_de_node() {
   liste_symboles.clear();
   arbre_de_node.clear();
-  const std::size_t expected = records_expected(text);
-  if (arbre_de_node.capacity() < expected) make_room(arbre_de_node, expected);
+  // The count never exceeds the length of the text (each record has a character
+  // of its own), so a vector with that much room needs no count.
+  if (arbre_de_node.capacity() < text.size()) {
+    const std::size_t expected = records_expected(text);
+    if (arbre_de_node.capacity() < expected) make_room(arbre_de_node, expected);
+  }
   const std::string input = text + ";";
   yy_scan_string(input.c_str());
   yyparse();
