@@ -1,7 +1,71 @@
 #include "expression/expression.h"
 
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdint>
+
 #include "expression/print.h"
 #include "expression/scanner.h"
+
+namespace {
+
+// Room for count records in records, which holds none. A large tree is fresh
+// memory that the kernel hands out page by page, and with 4 KiB pages those
+// faults cost more than the whole parse; asking for huge pages on it makes them a
+// few hundred times fewer. Advice only: where the system gives no huge pages,
+// nothing changes.
+void make_room(std::vector<Node>& records, std::size_t count) {
+  records.reserve(count);
+#ifdef MADV_HUGEPAGE
+  constexpr std::uintptr_t kHuge = std::uintptr_t{1} << 21;
+  const std::size_t bytes = records.capacity() * sizeof(Node);
+  if (bytes >= 4 * kHuge) {
+    // The whole huge pages inside the block.
+    const auto start = reinterpret_cast<std::uintptr_t>(records.data());
+    const std::uintptr_t first = (start + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t end = (start + bytes) & ~(kHuge - 1);
+    if (first < end) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+  }
+#endif
+}
+
+// Room enough for the records a parse of text appends, found in one quick pass:
+// every record comes from an operator character (+ - * / ^) or from a run of
+// letters and digits (a name, a function keyword, or a number with its point and
+// signed exponent), and each of those gives at most one record. Operators count
+// only up to two per run and 200 more (a binary operator and a unary minus per
+// operand, and the minus signs the parser's stack can hold): a text of operators
+// alone appends no record and must not reserve memory for it. Reserving once
+// spares the node vector its doublings (each a copy into fresh memory) on a text
+// larger than any before; a text that needs more simply grows the vector.
+std::size_t records_expected(const std::string& text) {
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  const auto alnum = [&](char c) {
+    return digit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  };
+  std::size_t runs = 0;
+  std::size_t operators = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    if (c == '+' || c == '-' || c == '*' || c == '/' || c == '^') ++operators;
+    if (!alnum(c)) {
+      ++i;
+      continue;
+    }
+    ++runs;
+    const bool number = digit(c);
+    for (++i; i < text.size(); ++i) {
+      const char d = text[i];
+      const char before = text[i - 1];
+      const bool exponent_sign = (d == '+' || d == '-') && (before == 'e' || before == 'E');
+      if (!alnum(d) && !(number && (d == '.' || exponent_sign))) break;
+    }
+  }
+  return runs + std::min(operators, 2 * runs + 200);
+}
+
+}  // namespace
 
 expression::expression() = default;
 
@@ -13,13 +77,24 @@ expression::expression(std::string source) : text(std::move(source)) {
 void expression::creation_arbre_de_node() {
   liste_symboles.clear();
   arbre_de_node.clear();
+  // The count never exceeds the length of the text (each record has a character
+  // of its own), so a vector with that much room needs no count.
+  if (arbre_de_node.capacity() < text.size()) {
+    const std::size_t expected = records_expected(text);
+    if (arbre_de_node.capacity() < expected) make_room(arbre_de_node, expected);
+  }
   const std::string input = text + ";";
   yy_scan_string(input.c_str());
   yyparse();
   // The parse may stop early; whatever input is left is of no further use, and
   // releasing the scan buffer here keeps nothing allocated between parses.
   yylex_destroy();
-  tree = arbre_de_node;
+  // The process-wide vector keeps its records (and its capacity) until the next
+  // parse; the expression gets an exact-size copy.
+  std::vector<Node> copy;
+  make_room(copy, arbre_de_node.size());
+  copy.insert(copy.end(), arbre_de_node.begin(), arbre_de_node.end());
+  tree = std::move(copy);
 }
 
 void expression::variables_eq() {

@@ -72,6 +72,18 @@ class expression {
   std::vector<interval> taylor_ode(taylor u, int order);
 };
 
+// How the last parse ended. The printed lines ("ERREUR: ..." and the echoed
+// characters) stay as they are; this lets a caller tell the cases apart.
+enum class parse_status { accepted, syntax_error, stack_exhausted };
+struct parse_outcome {
+  parse_status status = parse_status::accepted;
+  bool skipped_characters = false;  // characters outside the language were echoed and skipped
+  bool clean() const { return status == parse_status::accepted && !skipped_characters; }
+};
+// Outcome of the most recent parse in this process (expression(text) or
+// creation_arbre_de_node()); accepted and clean before the first parse.
+parse_outcome last_parse_outcome();
+
 // Variable names of the subtree rooted at i.
 std::set<std::string> variables2eq(std::vector<Node> tree, int i);
 // Printed text of the subtree rooted at i.

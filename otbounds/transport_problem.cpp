@@ -1,17 +1,14 @@
 #include "otbounds/transport_problem.h"
 
-#include <unistd.h>
-
 #include <cctype>
 #include <cmath>
-#include <cstdio>
-#include <iostream>
 #include <set>
 #include <sstream>
 #include <vector>
 
 #include "domain/domain.h"
 #include "domain/eval.h"
+#include "expression/parse.h"
 #include "otbounds/density_integral.h"
 
 namespace {
@@ -20,34 +17,8 @@ namespace {
 // negative: bisection stops at width 2^-kDepth.
 constexpr int kDepth = 14;
 
-// Runs the parser on text with the process's standard output sent to a temporary
-// file, and returns what it wrote there (echoed characters, "ERREUR: " lines).
 int root_of(const std::vector<Node>& tree) {
   return static_cast<int>(tree.size()) - 1;
-}
-
-std::string parse_capturing(const std::string& text, expression& out) {
-  std::fflush(stdout);
-  std::cout.flush();
-  std::FILE* sink = std::tmpfile();
-  const int saved = sink == nullptr ? -1 : dup(STDOUT_FILENO);
-  if (saved < 0 || dup2(fileno(sink), STDOUT_FILENO) < 0) {
-    if (saved >= 0) close(saved);
-    if (sink != nullptr) std::fclose(sink);
-    out = expression(text);
-    return std::string();
-  }
-  out = expression(text);
-  std::fflush(stdout);
-  std::cout.flush();
-  dup2(saved, STDOUT_FILENO);
-  close(saved);
-  std::string captured;
-  std::rewind(sink);
-  for (int c = std::fgetc(sink); c != EOF; c = std::fgetc(sink))
-    captured.push_back(static_cast<char>(c));
-  std::fclose(sink);
-  return captured;
 }
 
 // Positions reachable from root, in no particular order.
@@ -175,9 +146,17 @@ std::string check_density(const std::string& option, const std::string& var, con
 }  // namespace
 
 bool parse_completely(const std::string& text, expression& out) {
-  const std::string captured = parse_capturing(text, out);
-  for (char c : captured) {
-    if (!std::isspace(static_cast<unsigned char>(c))) return false;
+  std::string printed;
+  out = expression_held_back(text, printed);
+  const parse_outcome outcome = last_parse_outcome();
+  if (outcome.status != parse_status::accepted) return false;
+  // Blanks between tokens are skipped like any character outside the language,
+  // and a formula may be written with them; anything else skipped is a fault.
+  // After an accepted parse, printed holds only the skipped characters.
+  if (outcome.skipped_characters) {
+    for (char c : printed) {
+      if (!std::isspace(static_cast<unsigned char>(c))) return false;
+    }
   }
   return !out.tree.empty() && reachable(out.tree, root_of(out.tree)).size() == out.tree.size();
 }

@@ -29,9 +29,9 @@ struct transport_problem {
 // The parser's own output is kept off standard output.
 std::string load_problem(const problem_texts& texts, transport_problem& out);
 
-// Parses text into out with standard output held back; true when the whole text
-// was read as one formula (no parser message, no stray character, every node of
-// the tree under its root).
+// Parses text into out, keeping what the parser prints off standard output; true
+// when the parse was accepted, skipped no character but blanks, and every node of
+// the tree is under its root.
 bool parse_completely(const std::string& text, expression& out);
 
 #endif

@@ -284,4 +284,37 @@ TEST(ParserRobustness, ManyExpressionsOneAfterAnother) {
   EXPECT_EQ(output.size(), errors * std::string(kSyntaxError).size());
 }
 
+// The node vector is reserved once from a count of the text: room for what the
+// parse appends without doubling, and no room for records a text cannot give
+// (operators alone).
+TEST(ParserRobustness, NodeVectorRoomFollowsTheText) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::size_t records;       // records the parse appends
+    std::size_t at_most_room;  // records the vector may have room for
+  };
+  std::string mixed;
+  while (mixed.size() < 200000) mixed += "sin(x)*y-exp(z/3.5)+ln(x)^2+(a1*2.5e-3)/b-";
+  mixed += "x";
+  std::string sum = "x";
+  for (int i = 0; i < 100000; ++i) sum += "+x";
+  const Case cases[] = {
+      {"mixed", mixed, 100003, 100003 * 5 / 4},
+      {"sum", sum, 200001, 200001},
+      {"operators alone", std::string(1000000, '+'), 0, 200},
+      {"one name, then operators", "x" + std::string(1000000, '-'), 1, 203},
+      {"minus signs before a name", std::string(150, '-') + "x", 151, 151},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Node>().swap(arbre_de_node);
+    testing::internal::CaptureStdout();
+    const expression e(c.text);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(e.tree.size(), c.records);
+    EXPECT_LE(arbre_de_node.capacity(), c.at_most_room);
+  }
+}
+
 }  // namespace

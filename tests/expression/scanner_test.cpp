@@ -5,9 +5,13 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "expression/expression.h"
 
@@ -101,6 +105,68 @@ TEST(Scanner, TokensAndEcho) {
     const Scan got = scan(c.text);
     EXPECT_EQ(got.tokens, c.tokens);
     EXPECT_EQ(got.echo, c.echo);
+  }
+}
+
+// The value of a number token is atof's, bit for bit: at the edges of the range
+// of doubles (overflow to infinity, subnormals, underflow to 0), halfway cases
+// and long digit strings, and on random numbers of every form.
+TEST(Scanner, NumberValueIsAtofsBitForBit) {
+  std::vector<std::string> numbers = {"0",
+                                      "7",
+                                      "0.1",
+                                      "1.5e-3",
+                                      "1E+5",
+                                      "12e5",
+                                      "9007199254740993",
+                                      "0.30000000000000004",
+                                      "1.7976931348623157e308",
+                                      "1.7976931348623158e308",
+                                      "1.7976931348623159e308",
+                                      "1e308",
+                                      "1e309",
+                                      "1e400",
+                                      "99999e99999",
+                                      "2.2250738585072014e-308",
+                                      "2.2250738585072011e-308",
+                                      "4.9406564584124654e-324",
+                                      "2.4703282292062328e-324",
+                                      "2.4703282292062327e-324",
+                                      "1e-320",
+                                      "1e-400",
+                                      "0e99999",
+                                      "0.1000000000000000055511151231257827021181583404541015625",
+                                      "0.1000000000000000055511151231257827021181583404541015624",
+                                      std::string(400, '9'),
+                                      "1." + std::string(800, '3') + "e-5"};
+  std::mt19937 rng(99);
+  std::uniform_int_distribution<int> digit(0, 9);
+  for (int i = 0; i < 3000; ++i) {
+    std::string text;
+    for (int n = 1 + static_cast<int>(rng() % 20); n > 0; --n)
+      text += static_cast<char>('0' + digit(rng));
+    if (rng() % 2 == 0) {
+      text += ".";
+      for (int n = 1 + static_cast<int>(rng() % 20); n > 0; --n)
+        text += static_cast<char>('0' + digit(rng));
+    }
+    if (rng() % 2 == 0) {
+      text += rng() % 2 == 0 ? "e" : "E";
+      const int sign = static_cast<int>(rng() % 3);
+      if (sign > 0) text += sign == 1 ? "+" : "-";
+      text += std::to_string(rng() % 700);
+    }
+    numbers.push_back(text);
+  }
+  for (const std::string& text : numbers) {
+    SCOPED_TRACE(text);
+    yy_scan_string(text.c_str());
+    ASSERT_EQ(yylex(), kNumber);
+    const double expected = std::atof(text.c_str());
+    EXPECT_EQ(std::memcmp(&yylval.value, &expected, sizeof expected), 0)
+        << yylval.value << " against " << expected;
+    EXPECT_EQ(yylex(), 0);
+    yylex_destroy();
   }
 }
 

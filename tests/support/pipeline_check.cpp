@@ -73,7 +73,7 @@ bool subtree_has(const std::vector<Node>& t, int i, char type) {
 
 // The parser's own verdict on text: 0 accepted, 1 syntax error, 2 its fixed
 // stack exhausted.
-int parse_status(const std::string& text) {
+int parser_verdict(const std::string& text) {
   arbre_de_node.clear();
   liste_symboles.clear();
   const std::string input = text + ";";
@@ -200,7 +200,7 @@ std::string check_pipeline(std::string_view text, const std::string& scratch_dir
   expression printed = e;
   printed.ArbreToChaine();
   if (!e.tree.empty()) {
-    const int status = parse_status(printed.text);
+    const int status = parser_verdict(printed.text);
     if (status == 1) return "printed text does not parse: \"" + printed.text + "\"";
     if (status == 0) {
       expression again(printed.text);
@@ -213,7 +213,7 @@ std::string check_pipeline(std::string_view text, const std::string& scratch_dir
       // printed text settles after at most as many rounds as the tree has records.
       std::string previous = again.text;
       for (std::size_t round = 0; regroups && round < e.tree.size(); ++round) {
-        if (parse_status(previous) != 0) break;
+        if (parser_verdict(previous) != 0) break;
         expression next(previous);
         next.ArbreToChaine();
         if (next.text == previous) break;

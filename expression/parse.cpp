@@ -1,0 +1,69 @@
+#include "expression/parse.h"
+
+#include <cstdio>
+
+#include "parser.hpp"
+
+namespace {
+
+// Where the running parse prints: standard output, or a caller's string.
+std::string* held_back = nullptr;
+bool skipped = false;
+parse_outcome last;
+
+void print(const char* bytes, std::size_t count) {
+  if (held_back != nullptr) {
+    held_back->append(bytes, count);
+  } else {
+    std::fwrite(bytes, 1, count, stdout);
+  }
+}
+
+}  // namespace
+
+void parse_echo(const char* bytes, std::size_t count) {
+  skipped = true;
+  print(bytes, count);
+}
+
+void yyerror(const char* message) {
+  const std::string line = "ERREUR: " + std::string(message) + "\n";
+  print(line.data(), line.size());
+}
+
+int yyparse() {
+  skipped = false;
+  const int result = grammar_parse();
+  // bison's codes: 0 accepted, 1 syntax error, 2 stack exhausted.
+  last.status = result == 0   ? parse_status::accepted
+                : result == 1 ? parse_status::syntax_error
+                              : parse_status::stack_exhausted;
+  last.skipped_characters = skipped;
+  return result;
+}
+
+parse_outcome last_parse_outcome() {
+  return last;
+}
+
+int grammar_lex() {
+  const int token = yylex();
+  if (token == FUNCTION || token == PARTIAL) grammar_lval = yylval.type;
+  return token;
+}
+
+void grammar_error(const char* message) {
+  yyerror(message);
+}
+
+expression expression_held_back(std::string text, std::string& printed) {
+  // Restores the earlier destination also when the parse throws (std::bad_alloc).
+  struct hold {
+    std::string* outer;
+    explicit hold(std::string& into) : outer(held_back) { held_back = &into; }
+    ~hold() { held_back = outer; }
+    hold(const hold&) = delete;
+    hold& operator=(const hold&) = delete;
+  } holding(printed);
+  return expression(std::move(text));
+}
