@@ -16,7 +16,7 @@
 #include <string>
 
 #include "monge/dual.h"
-#include "monge/glpk_adapter.h"
+#include "lp/glpk_adapter.h"
 #include "monge/monge.h"
 #include "monge/primal.h"
 

@@ -5,7 +5,7 @@
 #ifndef MONGE_DUAL_H
 #define MONGE_DUAL_H
 
-#include "monge/glpk_adapter.h"
+#include "lp/glpk_adapter.h"
 #include "monge/monge.h"
 
 // The control sums that dual() prints before it builds the programme.

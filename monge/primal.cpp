@@ -27,7 +27,10 @@ linear_programme primal_programme(const monge& m, int n) {
   }
   p.columns.reserve(count * count);
   for (std::size_t i = 0; i < count; ++i) {
-    const std::string prefix = "z" + std::to_string(i + 1) + "_";
+    // Appended piece by piece: GCC 12 at -O2 warns (-Wrestrict) on "z" + string.
+    std::string prefix = "z";
+    prefix += std::to_string(i + 1);
+    prefix += '_';
     for (std::size_t j = 0; j < count; ++j) {
       p.columns.push_back(
           {prefix + std::to_string(j + 1), {bound_kind::lower, 0.0, 0.0}, m.cout_xy[i][j].inf()});

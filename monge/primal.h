@@ -5,7 +5,7 @@
 #ifndef MONGE_PRIMAL_H
 #define MONGE_PRIMAL_H
 
-#include "monge/glpk_adapter.h"
+#include "lp/glpk_adapter.h"
 #include "monge/monge.h"
 
 // The upper bound of every x row is raised by this much: a double added to the

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "monge/dual.h"
-#include "monge/glpk_adapter.h"
+#include "lp/glpk_adapter.h"
 #include "monge/primal.h"
 
 namespace {

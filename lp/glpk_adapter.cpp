@@ -1,4 +1,4 @@
-#include "monge/glpk_adapter.h"
+#include "lp/glpk_adapter.h"
 
 #include <glpk.h>
 

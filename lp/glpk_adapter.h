@@ -1,8 +1,8 @@
 // A linear programme described in plain C++ values, and the few GLPK calls the
 // transport problem makes on it. Every index in this header counts from 0; GLPK's
 // own header and its 1-based arrays stay inside glpk_adapter.cpp.
-#ifndef MONGE_GLPK_ADAPTER_H
-#define MONGE_GLPK_ADAPTER_H
+#ifndef LP_GLPK_ADAPTER_H
+#define LP_GLPK_ADAPTER_H
 
 #include <string>
 #include <vector>
