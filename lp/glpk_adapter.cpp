@@ -141,7 +141,12 @@ bool glpk_problem::start_from(const std::vector<basis_status>& rows,
     // computes the basic solution: 0 exactly when the simplex method can start here.
     valid = glp_warm_up(lp_) == 0;
   }
-  if (!valid) glp_adv_basis(lp_, 0);
+  if (!valid) {
+    // Quietly: the fallback must not add lines to what GLPK prints for the solve.
+    const int terminal = glp_term_out(GLP_OFF);
+    glp_adv_basis(lp_, 0);
+    glp_term_out(terminal);
+  }
   return valid;
 }
 

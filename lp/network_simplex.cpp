@@ -244,6 +244,12 @@ transportation_solution solve_transportation(
   const std::size_t m = demand.size();
   s.cost_scale = cost_scale;
   if (n == 0 || m == 0) return s;
+  // The solver would also accept more demand than supply (it then leaves demand
+  // unmet); a transportation problem must balance.
+  if (std::accumulate(supply.begin(), supply.end(), std::int64_t{0}) !=
+      std::accumulate(demand.begin(), demand.end(), std::int64_t{0})) {
+    return s;
+  }
 
   const bipartite_digraph g(static_cast<int>(n), static_cast<int>(m));
   std::vector<std::int64_t> source_pi(n), sink_pi(m);

@@ -47,7 +47,7 @@ struct transportation_solution {
 // gives c_ij as a double: it is called for every arc twice (the scale, then the
 // load), and once more when the tree is asked for; it must give the same value
 // each time. A NaN or infinite c_ij is clamped like any large cost. The sums of
-// supply and demand must be equal for an optimal flow; sources * sinks must fit an
+// supply and demand must be equal (otherwise: no optimum); sources * sinks must fit an
 // int. Deterministic: the same data give the same flow and potentials.
 transportation_solution solve_transportation(
     const std::vector<std::int64_t>& supply, const std::vector<std::int64_t>& demand,
