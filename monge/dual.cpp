@@ -70,7 +70,7 @@ const auto kMassTotal = std::int64_t{1} << 40;
 // same data that basis is optimal up to the scaling, so GLPK only has to confirm
 // it; when GLPK refuses it, it starts from its own basis instead. Changes nothing
 // but the problem's starting basis.
-void start_from_transport_optimum(glpk_problem& problem, const linear_programme& p, int n) {
+void install_transport_basis(glpk_problem& problem, const linear_programme& p, int n) {
   if (n <= 0) return;
   const auto count = static_cast<std::size_t>(n);
   std::vector<double> a(count), b(count);
@@ -104,12 +104,16 @@ glpk_problem load_dual(const monge& m, int n) {
   // GLPK writes its messages through C's stdout: everything before them must be
   // out first.
   std::cout.flush();
-  glpk_problem problem(description);
-  start_from_transport_optimum(problem, description, n);
-  return problem;
+  return warm_started_dual(description, n);
 }
 
 }  // namespace
+
+glpk_problem warm_started_dual(const linear_programme& p, int n) {
+  glpk_problem problem(p);
+  install_transport_basis(problem, p, n);
+  return problem;
+}
 
 // Prints the four control sums, builds dual_programme(n) in GLPK, writes it to
 // "test_dual.lp", solves it with GLPK's dual simplex (GLPK's other defaults kept,

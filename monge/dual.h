@@ -24,4 +24,10 @@ struct dual_sums {
 // (programme_input_ready); m is not changed.
 linear_programme dual_programme(const monge& m, int n, dual_sums& sums);
 
+// p = dual_programme(m, n, ...) loaded into GLPK with a starting basis from the
+// network simplex on the transportation problem it is the dual of (optimal for
+// the same data up to the network's integer scaling), or GLPK's own starting basis
+// when that one is refused. Prints nothing; p is not changed.
+glpk_problem warm_started_dual(const linear_programme& p, int n);
+
 #endif

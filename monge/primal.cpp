@@ -62,7 +62,7 @@ const auto kMassTotal = std::int64_t{1} << 40;
 // bound otherwise, which is what optimality asks of it. The ranges are narrow, so
 // GLPK has little left to do; when GLPK refuses the basis it starts from its own
 // instead. Changes nothing but the problem's starting basis.
-void start_from_transport_optimum(glpk_problem& problem, const linear_programme& p, int n) {
+void install_transport_basis(glpk_problem& problem, const linear_programme& p, int n) {
   if (n <= 0) return;
   const auto count = static_cast<std::size_t>(n);
   std::vector<double> supply(count), demand(count);
@@ -99,12 +99,16 @@ void start_from_transport_optimum(glpk_problem& problem, const linear_programme&
 glpk_problem load_primal(const monge& m, int n) {
   const linear_programme description = primal_programme(m, n);
   std::cout << n << std::endl;
-  glpk_problem problem(description);
-  start_from_transport_optimum(problem, description, n);
-  return problem;
+  return warm_started_primal(description, n);
 }
 
 }  // namespace
+
+glpk_problem warm_started_primal(const linear_programme& p, int n) {
+  glpk_problem problem(p);
+  install_transport_basis(problem, p, n);
+  return problem;
+}
 
 // Builds primal_programme(n) in GLPK, prints n, solves it with GLPK's default
 // parameters from the basis of the network simplex, writes it to "test.lp", prints "z = %f; " and

@@ -22,4 +22,10 @@ inline constexpr double x_row_slack = 1e-12;
 // (programme_input_ready); m is not changed.
 linear_programme primal_programme(const monge& m, int n);
 
+// p = primal_programme(m, n) loaded into GLPK with a starting basis from the
+// network simplex on the transportation problem with the centres of the mass
+// ranges, or GLPK's own starting basis when that one is refused. Prints nothing;
+// p is not changed.
+glpk_problem warm_started_primal(const linear_programme& p, int n);
+
 #endif

@@ -14,13 +14,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
-#include "monge/dual.h"
 #include "lp/glpk_adapter.h"
+#include "monge/dual.h"
 #include "monge/primal.h"
 
 namespace {
@@ -579,6 +580,69 @@ TEST_F(programme_run, DriverDataAtModerateCountsIsCertifiedAndBracketsTheContinu
   }
 }
 
+// GLPK's iteration count on its last progress line ("*   575: obj = ..."), or -1.
+int last_iteration(const std::vector<std::string>& lines) {
+  static const std::regex progress(R"(^[ *#]*(\d+): (obj|sum) =)");
+  int count = -1;
+  for (const std::string& line : lines) {
+    std::smatch m;
+    if (std::regex_search(line, m, progress)) count = std::stoi(m[1]);
+  }
+  return count;
+}
+
+TEST(warm_start, BothProgrammesStartNearTheirOptimumAndEndOnACertifiedOne) {
+  struct case_ {
+    const char* name;
+    const char* mu;
+    const char* nu;
+    const char* cost;
+    int n;
+  };
+  const std::vector<case_> cases = {
+      {"the driver's data", "1", "(3/2)*(-(y^2)+1)", "(x-y)^2", 60},
+      {"a concave cost", "1", "2*y", "sqrt(sqr(x-y)+1/100)", 25},
+      {"a cost full of ties", "2*x", "1", "1", 12},
+      {"a product cost", "6*x*(1-x)", "(3/2)*(-(y^2)+1)", "x*y", 20},
+      {"one cell", "1", "1", "(x-y)^2", 1},
+  };
+  for (const case_& c : cases) {
+    SCOPED_TRACE(c.name);
+    monge problem(expression(c.mu), expression(c.nu), expression(c.cost));
+    problem.construit_marginale(c.n);
+    problem.construit_cout(c.n);
+    dual_sums sums{};
+    const linear_programme dual_p = dual_programme(problem, c.n, sums);
+    const linear_programme primal_p = primal_programme(problem, c.n);
+    const double cold_dual = certified_optimum(dual_p, simplex_method::dual_simplex);
+    const double cold_primal = certified_optimum(primal_p, simplex_method::glpk_defaults);
+
+    for (const bool dual_side : {true, false}) {
+      SCOPED_TRACE(dual_side ? "dual" : "primal");
+      const linear_programme& p = dual_side ? dual_p : primal_p;
+      {
+        glpk_problem warm = dual_side ? warm_started_dual(p, c.n) : warm_started_primal(p, c.n);
+        testing::internal::CaptureStdout();
+        warm.simplex(dual_side ? simplex_method::dual_simplex : simplex_method::glpk_defaults);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(warm.status(), solution_status::optimal);
+        const certificate cert = certify(p, warm.column_values(), warm.row_duals());
+        EXPECT_LT(cert.primal_violation, 1e-12);
+        EXPECT_LT(cert.dual_violation, 1e-12);
+        EXPECT_NEAR(cert.primal_objective, warm.objective_value(), 1e-12);
+        EXPECT_NEAR(cert.dual_objective, warm.objective_value(), 1e-12);
+        EXPECT_NEAR(warm.objective_value(), dual_side ? cold_dual : cold_primal, 1e-12);
+        // The dual programme's basis is the transportation optimum itself: GLPK
+        // only has to confirm it.
+        if (dual_side) {
+          EXPECT_LE(warm.iterations(), 2);
+        }
+      }
+      glpk_free_environment();
+    }
+  }
+}
+
 TEST_F(programme_run, PointMassesAreSolvedRatherThanRejected) {
   // GLPK's simplex refuses a double-bounded row whose bounds are equal; a mass
   // enclosed by a point must still be transported.
@@ -712,6 +776,11 @@ TEST_F(transport_program, RunsTheDriverProblemEndToEnd) {
   const auto solved = std::find(out.begin(), out.end(), "OPTIMAL LP SOLUTION FOUND");
   EXPECT_NE(solved, out.end());
   EXPECT_EQ(solved + 1, out.end() - 1);
+  // GLPK starts from the network simplex's optimal basis and only confirms it (a
+  // cold start takes about 600 iterations).
+  const int iterations = last_iteration(out);
+  EXPECT_GE(iterations, 0);
+  EXPECT_LE(iterations, 10);
 
   double z = 0.0;
   ASSERT_EQ(std::sscanf(out.back().c_str(), "z = %lf; ", &z), 1) << out.back();
