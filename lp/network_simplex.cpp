@@ -3,6 +3,7 @@
 #include <lemon/bits/graph_extender.h>
 #include <lemon/core.h>
 #include <lemon/network_simplex.h>
+#include <lemon/static_graph.h>
 
 #include <algorithm>
 #include <cmath>
@@ -286,6 +287,118 @@ transportation_solution solve_transportation(
     s.sink_potentials[j] = static_cast<double>(sink_pi[j]) / s.cost_scale;
   }
   if (want_tree) s.tree = basis_tree(s, cost, source_pi, sink_pi);
+  return s;
+}
+
+transportation_solution solve_ranged_transportation(
+    const std::vector<margin_range>& sources, const std::vector<margin_range>& sinks,
+    const std::function<double(std::size_t, std::size_t)>& cost, bool want_tree) {
+  transportation_solution s;
+  const std::size_t n = sources.size();
+  const std::size_t m = sinks.size();
+  if (n == 0 || m == 0) return s;
+  double largest = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < m; ++j) {
+      const double c = cost(i, j);
+      if (std::isfinite(c)) largest = std::max(largest, std::fabs(c));
+    }
+  }
+  s.cost_scale = network_cost_scale(largest);
+
+  // Nodes: sources 0 .. n-1, sinks n .. n+m-1, the hub n+m. Arcs: i*m + j from
+  // source i to sink j, then the hub to each source, then each sink to the hub.
+  using graph = lemon::StaticDigraph;
+  const std::size_t hub = n + m;
+  const std::size_t flows = n * m;
+  std::vector<std::pair<int, int>> arcs;
+  arcs.reserve(flows + n + m);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < m; ++j)
+      arcs.emplace_back(static_cast<int>(i), static_cast<int>(n + j));
+  }
+  // StaticDigraph wants the arcs sorted by source: the hub's come after the
+  // sources', the sinks' after the hub's.
+  for (std::size_t i = 0; i < n; ++i) arcs.emplace_back(static_cast<int>(hub), static_cast<int>(i));
+  std::vector<std::pair<int, int>> sink_arcs;
+  for (std::size_t j = 0; j < m; ++j)
+    sink_arcs.emplace_back(static_cast<int>(n + j), static_cast<int>(hub));
+  std::vector<std::pair<int, int>> sorted(arcs.begin(),
+                                          arcs.begin() + static_cast<std::ptrdiff_t>(flows));
+  sorted.insert(sorted.end(), sink_arcs.begin(), sink_arcs.end());
+  sorted.insert(sorted.end(), arcs.begin() + static_cast<std::ptrdiff_t>(flows), arcs.end());
+  graph g;
+  g.build(static_cast<int>(hub + 1), sorted.begin(), sorted.end());
+  // Arc ids follow the sorted list: flows, then sinks' margins, then sources'.
+  const auto sink_margin = [flows](std::size_t j) { return static_cast<int>(flows + j); };
+  const auto source_margin = [flows, m](std::size_t i) { return static_cast<int>(flows + m + i); };
+
+  graph::ArcMap<std::int64_t> lower(g, 0), upper(g, std::numeric_limits<std::int64_t>::max()),
+      integer(g, 0);
+  for (std::size_t k = 0; k < flows; ++k) {
+    integer[g.arc(static_cast<int>(k))] = integer_cost(cost(k / m, k % m), s.cost_scale);
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    lower[g.arc(source_margin(i))] = sources[i].lower;
+    upper[g.arc(source_margin(i))] = sources[i].upper;
+  }
+  for (std::size_t j = 0; j < m; ++j) {
+    lower[g.arc(sink_margin(j))] = sinks[j].lower;
+    upper[g.arc(sink_margin(j))] = sinks[j].upper;
+  }
+  using ranged_solver = lemon::NetworkSimplex<graph, std::int64_t, std::int64_t>;
+  ranged_solver solver(g);
+  solver.costMap(integer).lowerMap(lower).upperMap(upper);
+  if (solver.run(ranged_solver::BLOCK_SEARCH) != ranged_solver::OPTIMAL) return s;
+  s.optimal = true;
+  for (std::size_t k = 0; k < flows; ++k) {
+    const std::int64_t f = solver.flow(g.arc(static_cast<int>(k)));
+    if (f != 0) s.flows.push_back({k / m, k % m, f});
+  }
+  const std::int64_t p_hub = solver.potential(g.node(static_cast<int>(hub)));
+  // Reduced cost of an arc u -> v: C + p(u) - p(v); a margin's multiplier is the
+  // reduced cost of its arc.
+  s.source_potentials.resize(n);
+  s.sink_potentials.resize(m);
+  for (std::size_t i = 0; i < n; ++i) {
+    s.source_potentials[i] =
+        static_cast<double>(p_hub - solver.potential(g.node(static_cast<int>(i)))) / s.cost_scale;
+  }
+  for (std::size_t j = 0; j < m; ++j) {
+    s.sink_potentials[j] =
+        static_cast<double>(solver.potential(g.node(static_cast<int>(n + j))) - p_hub) /
+        s.cost_scale;
+  }
+  if (!want_tree) return s;
+
+  // Kruskal's rule: arcs strictly between their bounds first (the solver's tree
+  // holds them, so they form a forest), then by the size of the reduced cost.
+  std::vector<std::tuple<std::int64_t, int, transport_arc>> order;
+  order.reserve(flows + n + m);
+  const auto consider = [&](int id, transport_arc what) {
+    const graph::Arc a = g.arc(id);
+    const std::int64_t f = solver.flow(a);
+    const std::int64_t reduced =
+        integer[a] + solver.potential(g.source(a)) - solver.potential(g.target(a));
+    const bool inside = f > lower[a] && f < upper[a];
+    order.emplace_back(inside ? -1 : (reduced < 0 ? -reduced : reduced), id, what);
+  };
+  for (std::size_t k = 0; k < flows; ++k) consider(static_cast<int>(k), {k / m, k % m});
+  for (std::size_t i = 0; i < n; ++i) consider(source_margin(i), {i, transport_arc::margin});
+  for (std::size_t j = 0; j < m; ++j) consider(sink_margin(j), {transport_arc::margin, j});
+  std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+    return std::get<0>(a) != std::get<0>(b) ? std::get<0>(a) < std::get<0>(b)
+                                            : std::get<1>(a) < std::get<1>(b);
+  });
+  union_find parts(hub + 1);
+  for (const auto& [key, id, what] : order) {
+    const graph::Arc a = g.arc(id);
+    if (parts.join(static_cast<std::size_t>(g.id(g.source(a))),
+                   static_cast<std::size_t>(g.id(g.target(a))))) {
+      s.tree.push_back(what);
+      if (s.tree.size() == hub) break;
+    }
+  }
   return s;
 }
 

@@ -10,10 +10,19 @@
 #include <functional>
 #include <vector>
 
-// One arc of the complete bipartite network, from source i to sink j.
+// One arc of the complete bipartite network, from source i to sink j. In a
+// problem with ranged margins, {i, margin} stands for the margin of source i and
+// {margin, j} for that of sink j.
 struct transport_arc {
+  static constexpr std::size_t margin = static_cast<std::size_t>(-1);
   std::size_t source;
   std::size_t sink;
+};
+
+// What a source may send or a sink may receive: lower <= total <= upper.
+struct margin_range {
+  std::int64_t lower;
+  std::int64_t upper;
 };
 
 struct transport_flow {
@@ -61,6 +70,20 @@ transportation_solution solve_transportation(
 
 // The power of two that brings largest (>= 0; 0 counts as 1) to [2^39, 2^40).
 double network_cost_scale(double largest);
+
+// Minimises sum_ij C_ij f_ij over flows f_ij >= 0 whose totals lie in the ranges:
+// sources[i].lower <= sum_j f_ij <= sources[i].upper, and likewise for the sinks
+// (a circulation through one hub node, by the same network simplex). The result
+// is as for solve_transportation, with source_potentials[i] and
+// sink_potentials[j] the multipliers of the margins (>= 0 where a total sits at
+// its lower end, <= 0 at its upper end, 0 in between) and, when asked for, a
+// spanning tree of the network with the hub (sources + sinks arcs, margins
+// included) that holds every arc strictly between its bounds: with every other arc
+// at its flow, a basis whose solution is the optimal flow. Not optimal when the
+// ranges admit no flow.
+transportation_solution solve_ranged_transportation(
+    const std::vector<margin_range>& sources, const std::vector<margin_range>& sinks,
+    const std::function<double(std::size_t, std::size_t)>& cost, bool want_tree = false);
 
 // Non-negative integers proportional to max(weight, 0) that sum to exactly total
 // (floor of each share; what the floors leave goes to the largest). All zero but

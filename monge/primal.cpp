@@ -1,5 +1,7 @@
 #include "monge/primal.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -50,46 +52,66 @@ linear_programme primal_programme(const monge& m, int n) {
 
 namespace {
 
-// Masses go to the network simplex as integers over 2^40.
-const auto kMassTotal = std::int64_t{1} << 40;
+// The range [lower, upper] of a mass as whole multiples of 1/scale inside it (the
+// nearest multiple of its centre when none fits).
+margin_range integer_range(const lp_bounds& b, double scale) {
+  const double lo = std::ceil(std::max(b.lower, 0.0) * scale);
+  const double hi = std::floor(std::max(b.upper, 0.0) * scale);
+  if (lo <= hi) return {static_cast<std::int64_t>(lo), static_cast<std::int64_t>(hi)};
+  const auto centre = static_cast<std::int64_t>(std::llround((lo + hi) / 2.0));
+  return {centre, centre};
+}
 
 // Installs in problem, which holds p = primal_programme(n), a starting basis from
-// the network simplex on the transportation problem with the centres of the mass
-// ranges as supplies and demands and the same costs l_ij. Its optimal tree of
-// 2n - 1 cells gives the basic columns; the row of the first y cell is basic too
-// (the potentials' free shift puts its multiplier at 0), and every other row sits
-// at its lower bound when its multiplier, a potential, is >= 0 and at its upper
-// bound otherwise, which is what optimality asks of it. The ranges are narrow, so
-// GLPK has little left to do; when GLPK refuses the basis it starts from its own
-// instead. Changes nothing but the problem's starting basis.
+// the network simplex on the same programme: the transportation problem whose
+// margins are the mass ranges, in whole multiples of 2^-40 (of the largest mass),
+// with the same costs l_ij. Its spanning tree gives the basic columns (cells) and
+// the basic rows (margins strictly inside their range, or needed to span); every
+// other row sits at the end of its range where the optimal flow put it, every
+// other column at 0. Up to the scaling that basis is optimal, so GLPK has little
+// left to do; when GLPK refuses it, it starts from its own instead. Changes
+// nothing but the problem's starting basis.
 void install_transport_basis(glpk_problem& problem, const linear_programme& p, int n) {
   if (n <= 0) return;
   const auto count = static_cast<std::size_t>(n);
-  std::vector<double> supply(count), demand(count);
+  double largest = 0.0;
+  for (const lp_row& row : p.rows) largest = std::max(largest, std::fabs(row.bounds.upper));
+  int exponent = 0;
+  std::frexp(largest > 0.0 ? largest : 1.0, &exponent);
+  const double scale = std::ldexp(1.0, 40 - exponent);
+  std::vector<margin_range> sources(count), sinks(count);
   for (std::size_t i = 0; i < count; ++i) {
-    const lp_bounds& x = p.rows[i].bounds;
-    const lp_bounds& y = p.rows[count + i].bounds;
-    supply[i] = x.lower + (x.upper - x.lower) / 2.0;
-    demand[i] = y.lower + (y.upper - y.lower) / 2.0;
+    sources[i] = integer_range(p.rows[i].bounds, scale);
+    sinks[i] = integer_range(p.rows[count + i].bounds, scale);
   }
-  const transportation_solution tree = solve_transportation(
-      proportional_integers(supply, kMassTotal), proportional_integers(demand, kMassTotal),
+  const transportation_solution tree = solve_ranged_transportation(
+      sources, sinks,
       [&p, count](std::size_t i, std::size_t j) { return p.columns[i * count + j].objective; },
       true);
   if (!tree.optimal) return;
+  std::vector<std::int64_t> sent(count, 0), received(count, 0);
+  for (const transport_flow& f : tree.flows) {
+    sent[f.source] += f.amount;
+    received[f.sink] += f.amount;
+  }
+  const auto at_end = [](std::int64_t total, const margin_range& r) {
+    return total <= r.lower ? basis_status::at_lower : basis_status::at_upper;
+  };
   std::vector<basis_status> rows(2 * count);
+  for (std::size_t i = 0; i < count; ++i) {
+    rows[i] = at_end(sent[i], sources[i]);
+    rows[count + i] = at_end(received[i], sinks[i]);
+  }
   std::vector<basis_status> columns(count * count, basis_status::at_lower);
   for (const transport_arc& arc : tree.tree) {
-    columns[arc.source * count + arc.sink] = basis_status::basic;
+    if (arc.sink == transport_arc::margin) {
+      rows[arc.source] = basis_status::basic;
+    } else if (arc.source == transport_arc::margin) {
+      rows[count + arc.sink] = basis_status::basic;
+    } else {
+      columns[arc.source * count + arc.sink] = basis_status::basic;
+    }
   }
-  const double shift = tree.sink_potentials[0];
-  for (std::size_t i = 0; i < count; ++i) {
-    rows[i] =
-        tree.source_potentials[i] + shift >= 0.0 ? basis_status::at_lower : basis_status::at_upper;
-    rows[count + i] =
-        tree.sink_potentials[i] - shift >= 0.0 ? basis_status::at_lower : basis_status::at_upper;
-  }
-  rows[count] = basis_status::basic;
   problem.start_from(rows, columns);
 }
 

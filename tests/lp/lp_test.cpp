@@ -133,6 +133,91 @@ TEST(NetworkSimplex, OptimaCarryTheirCertificate) {
   }
 }
 
+TEST(NetworkSimplex, RangedMarginsCarryTheirCertificate) {
+  const cost_fn squared = [](std::size_t i, std::size_t j) {
+    const double d = static_cast<double>(i) / 3.0 - static_cast<double>(j) / 2.0;
+    return d * d;
+  };
+  const cost_fn mixed = [](std::size_t i, std::size_t j) {
+    return std::cos(static_cast<double>(5 * i + 2 * j)) - 0.25;
+  };
+  const struct {
+    const char* name;
+    std::vector<margin_range> sources, sinks;
+    cost_fn cost;
+  } cases[] = {
+      {"narrow ranges",
+       {{9, 10}, {10, 10}, {7, 12}, {10, 11}},
+       {{13, 14}, {12, 16}, {9, 10}},
+       squared},
+      {"wide ranges, some costs negative", {{0, 50}, {5, 6}, {0, 0}}, {{3, 40}, {1, 2}}, mixed},
+      {"fixed margins", {{4, 4}, {6, 6}}, {{5, 5}, {5, 5}}, squared},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t n = c.sources.size(), m = c.sinks.size();
+    const transportation_solution s = solve_ranged_transportation(c.sources, c.sinks, c.cost, true);
+    ASSERT_TRUE(s.optimal);
+    std::vector<std::int64_t> sent(n, 0), received(m, 0);
+    std::vector<std::vector<std::int64_t>> f(n, std::vector<std::int64_t>(m, 0));
+    for (const transport_flow& t : s.flows) {
+      EXPECT_GT(t.amount, 0);
+      sent[t.source] += t.amount;
+      received[t.sink] += t.amount;
+      f[t.source][t.sink] = t.amount;
+    }
+    // Feasible: every total in its range. Multipliers with the signs optimality
+    // asks: >= 0 at a lower end, <= 0 at an upper end, 0 strictly inside.
+    const auto check_margin = [](std::int64_t total, const margin_range& r, double multiplier) {
+      EXPECT_GE(total, r.lower);
+      EXPECT_LE(total, r.upper);
+      if (total > r.lower) {
+        EXPECT_LE(multiplier, 0.0);
+      }
+      if (total < r.upper) {
+        EXPECT_GE(multiplier, 0.0);
+      }
+    };
+    __int128 primal = 0, dual = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      check_margin(sent[i], c.sources[i], s.source_potentials[i]);
+      dual += static_cast<__int128>(sent[i]) *
+              static_cast<std::int64_t>(s.source_potentials[i] * s.cost_scale);
+    }
+    for (std::size_t j = 0; j < m; ++j) {
+      check_margin(received[j], c.sinks[j], s.sink_potentials[j]);
+      dual += static_cast<__int128>(received[j]) *
+              static_cast<std::int64_t>(s.sink_potentials[j] * s.cost_scale);
+    }
+    // Reduced costs of the cells >= 0, and 0 where flow goes; the objectives agree.
+    for (std::size_t i = 0; i < n; ++i) {
+      for (std::size_t j = 0; j < m; ++j) {
+        const std::int64_t reduced =
+            scaled_cost(c.cost(i, j), s.cost_scale) -
+            static_cast<std::int64_t>(s.source_potentials[i] * s.cost_scale) -
+            static_cast<std::int64_t>(s.sink_potentials[j] * s.cost_scale);
+        EXPECT_GE(reduced, 0);
+        if (f[i][j] > 0) {
+          EXPECT_EQ(reduced, 0);
+        }
+        primal += static_cast<__int128>(f[i][j]) * scaled_cost(c.cost(i, j), s.cost_scale);
+      }
+    }
+    EXPECT_TRUE(primal == dual);
+    // A spanning tree of the network with its hub: n + m arcs, every cell with
+    // flow among them.
+    ASSERT_EQ(s.tree.size(), n + m);
+    for (const transport_flow& t : s.flows) {
+      bool found = false;
+      for (const transport_arc& a : s.tree)
+        found = found || (a.source == t.source && a.sink == t.sink);
+      EXPECT_TRUE(found) << t.source << " " << t.sink;
+    }
+  }
+  // Ranges that cannot meet: at most 3 to send, at least 5 to receive.
+  EXPECT_FALSE(solve_ranged_transportation({{0, 3}}, {{5, 6}}, squared).optimal);
+}
+
 TEST(NetworkSimplex, UnbalancedOrEmptyProblemsHaveNoOptimum) {
   const cost_fn one = [](std::size_t, std::size_t) { return 1.0; };
   const struct {

@@ -632,11 +632,9 @@ TEST(warm_start, BothProgrammesStartNearTheirOptimumAndEndOnACertifiedOne) {
         EXPECT_NEAR(cert.primal_objective, warm.objective_value(), 1e-12);
         EXPECT_NEAR(cert.dual_objective, warm.objective_value(), 1e-12);
         EXPECT_NEAR(warm.objective_value(), dual_side ? cold_dual : cold_primal, 1e-12);
-        // The dual programme's basis is the transportation optimum itself: GLPK
-        // only has to confirm it.
-        if (dual_side) {
-          EXPECT_LE(warm.iterations(), 2);
-        }
+        // Both bases are the transportation optimum itself, up to the network's
+        // integer scaling: GLPK only has to confirm it.
+        EXPECT_LE(warm.iterations(), 2);
       }
       glpk_free_environment();
     }
