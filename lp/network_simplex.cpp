@@ -112,6 +112,19 @@ using solver_type = lemon::NetworkSimplex<bipartite_digraph, std::int64_t, std::
 // 64 bits for thousands of nodes.
 constexpr int kCostBits = 40;
 
+// The largest finite |c_ij| (0 when there is none).
+double largest_cost(const std::function<double(std::size_t, std::size_t)>& cost, std::size_t n,
+                    std::size_t m) {
+  double largest = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < m; ++j) {
+      const double c = cost(i, j);
+      if (std::isfinite(c)) largest = std::max(largest, std::fabs(c));
+    }
+  }
+  return largest;
+}
+
 // The integer cost of an arc; a NaN cost counts as the largest.
 std::int64_t integer_cost(double c, double scale) {
   const double clamp = std::ldexp(1.0, kCostBits + 1);
@@ -226,14 +239,9 @@ double network_cost_scale(double largest) {
 transportation_solution solve_transportation(
     const std::vector<std::int64_t>& supply, const std::vector<std::int64_t>& demand,
     const std::function<double(std::size_t, std::size_t)>& cost, bool want_tree) {
-  double largest = 0.0;
-  for (std::size_t i = 0; i < supply.size(); ++i) {
-    for (std::size_t j = 0; j < demand.size(); ++j) {
-      const double c = cost(i, j);
-      if (std::isfinite(c)) largest = std::max(largest, std::fabs(c));
-    }
-  }
-  return solve_transportation(supply, demand, cost, network_cost_scale(largest), want_tree);
+  return solve_transportation(supply, demand, cost,
+                              network_cost_scale(largest_cost(cost, supply.size(), demand.size())),
+                              want_tree);
 }
 
 transportation_solution solve_transportation(
@@ -297,39 +305,29 @@ transportation_solution solve_ranged_transportation(
   const std::size_t n = sources.size();
   const std::size_t m = sinks.size();
   if (n == 0 || m == 0) return s;
-  double largest = 0.0;
-  for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t j = 0; j < m; ++j) {
-      const double c = cost(i, j);
-      if (std::isfinite(c)) largest = std::max(largest, std::fabs(c));
-    }
-  }
-  s.cost_scale = network_cost_scale(largest);
+  s.cost_scale = network_cost_scale(largest_cost(cost, n, m));
 
-  // Nodes: sources 0 .. n-1, sinks n .. n+m-1, the hub n+m. Arcs: i*m + j from
-  // source i to sink j, then the hub to each source, then each sink to the hub.
+  // Nodes: sources 0 .. n-1, sinks n .. n+m-1, the hub n+m. Arcs, sorted by
+  // source as StaticDigraph wants them: i*m + j from source i to sink j, then each
+  // sink to the hub (a sink's margin), then the hub to each source (a source's).
   using graph = lemon::StaticDigraph;
   const std::size_t hub = n + m;
   const std::size_t flows = n * m;
   std::vector<std::pair<int, int>> arcs;
   arcs.reserve(flows + n + m);
   for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t j = 0; j < m; ++j)
+    for (std::size_t j = 0; j < m; ++j) {
       arcs.emplace_back(static_cast<int>(i), static_cast<int>(n + j));
+    }
   }
-  // StaticDigraph wants the arcs sorted by source: the hub's come after the
-  // sources', the sinks' after the hub's.
-  for (std::size_t i = 0; i < n; ++i) arcs.emplace_back(static_cast<int>(hub), static_cast<int>(i));
-  std::vector<std::pair<int, int>> sink_arcs;
-  for (std::size_t j = 0; j < m; ++j)
-    sink_arcs.emplace_back(static_cast<int>(n + j), static_cast<int>(hub));
-  std::vector<std::pair<int, int>> sorted(arcs.begin(),
-                                          arcs.begin() + static_cast<std::ptrdiff_t>(flows));
-  sorted.insert(sorted.end(), sink_arcs.begin(), sink_arcs.end());
-  sorted.insert(sorted.end(), arcs.begin() + static_cast<std::ptrdiff_t>(flows), arcs.end());
+  for (std::size_t j = 0; j < m; ++j) {
+    arcs.emplace_back(static_cast<int>(n + j), static_cast<int>(hub));
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    arcs.emplace_back(static_cast<int>(hub), static_cast<int>(i));
+  }
   graph g;
-  g.build(static_cast<int>(hub + 1), sorted.begin(), sorted.end());
-  // Arc ids follow the sorted list: flows, then sinks' margins, then sources'.
+  g.build(static_cast<int>(hub + 1), arcs.begin(), arcs.end());
   const auto sink_margin = [flows](std::size_t j) { return static_cast<int>(flows + j); };
   const auto source_margin = [flows, m](std::size_t i) { return static_cast<int>(flows + m + i); };
 
