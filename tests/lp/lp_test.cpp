@@ -412,3 +412,40 @@ TEST(StartingBasis, AnOptimalBasisIsKeptAndARefusedOneStillSolves) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StartingBasis, ASingularBasisIsReplacedAndTheProblemStillSolves) {
+  // Two equal columns: x1 + x2 <= 3 twice over; any basis holding both is singular.
+  linear_programme p;
+  p.name = "twins";
+  p.maximise = true;
+  p.rows = {{"r1", {bound_kind::upper, 0.0, 3.0}}, {"r2", {bound_kind::upper, 0.0, 5.0}}};
+  p.columns = {{"x1", {bound_kind::lower, 0.0, 0.0}, 2.0},
+               {"x2", {bound_kind::lower, 0.0, 0.0}, 1.0}};
+  p.entries = {{0, 0, 1.0}, {0, 1, 1.0}, {1, 0, 1.0}, {1, 1, 1.0}};
+  {
+    glpk_problem problem(p);
+    EXPECT_FALSE(problem.start_from({basis_status::at_upper, basis_status::at_upper},
+                                    {basis_status::basic, basis_status::basic}));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(problem.simplex(simplex_method::dual_simplex), 0);
+    const std::string said = testing::internal::GetCapturedStdout();
+    // The fallback is quiet: GLPK's own basis constructor says nothing.
+    EXPECT_EQ(said.find("Constructing initial basis"), std::string::npos) << said;
+    EXPECT_EQ(problem.status(), solution_status::optimal);
+    // Certificate: x = (3, 0) feasible; y = (2, 0) >= 0 with reduced costs
+    // 2 - 2 = 0 and 1 - 2 < 0; objectives 6 = 3 * 2.
+    const std::vector<double> x = problem.column_values();
+    const std::vector<double> y = problem.row_duals();
+    EXPECT_LE(x[0] + x[1], 3.0 + 1e-12);
+    EXPECT_GE(x[1], -1e-12);
+    EXPECT_NEAR(y[0], 2.0, 1e-12);
+    EXPECT_NEAR(y[1], 0.0, 1e-12);
+    EXPECT_NEAR(2 * x[0] + x[1], 3 * y[0] + 5 * y[1], 1e-12);
+    EXPECT_NEAR(problem.objective_value(), 6.0, 1e-12);
+  }
+  glpk_free_environment();
+}
+
+}  // namespace
