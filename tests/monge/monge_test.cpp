@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -580,13 +579,19 @@ TEST_F(programme_run, DriverDataAtModerateCountsIsCertifiedAndBracketsTheContinu
   }
 }
 
-// GLPK's iteration count on its last progress line ("*   575: obj = ..."), or -1.
+// GLPK's iteration count on its last progress line ("*   575: obj = ..." or
+// "    599: sum = ..."), or -1.
 int last_iteration(const std::vector<std::string>& lines) {
-  static const std::regex progress(R"(^[ *#]*(\d+): (obj|sum) =)");
   int count = -1;
   for (const std::string& line : lines) {
-    std::smatch m;
-    if (std::regex_search(line, m, progress)) count = std::stoi(m[1]);
+    const std::size_t digits = line.find_first_not_of(" *#");
+    if (digits == std::string::npos) continue;
+    const std::size_t colon = line.find_first_not_of("0123456789", digits);
+    if (colon == digits || colon == std::string::npos) continue;
+    const std::string rest = line.substr(colon);
+    if (rest.rfind(": obj =", 0) == 0 || rest.rfind(": sum =", 0) == 0) {
+      count = std::stoi(line.substr(digits, colon - digits));
+    }
   }
   return count;
 }
