@@ -78,7 +78,8 @@ cell_masses enclose_cell_masses(const transport_problem& problem, const std::vec
 // Cost bounds. at(i, j) = [lo_ij, hi_ij] contains the cost on X_i x Y_j (the
 // whole line when the evaluation has nothing to say). Nothing is stored: every
 // call evaluates again, with the same bits each time, so the n^2 bounds never need
-// to be held at once.
+// to be held while the network simplex holds its own n^2 arcs (at n = 3000 those
+// take 455 MiB; the bounds would add 137 MiB more).
 class cell_costs {
  public:
   cell_costs(const expression& cost, const std::vector<double>& edge)
