@@ -267,8 +267,13 @@ transportation_solution solve_transportation(
     // block only, and the results leave it as a few short lists.
     solver_type solver(g);
     solver.costMap(cost_map(g, cost, m, s.cost_scale)).supplyMap(supply_map(supply, demand));
-    if (solver.run(solver_type::BLOCK_SEARCH) != solver_type::OPTIMAL) return s;
-    s.optimal = true;
+    const solver_type::ProblemType ended = solver.run(solver_type::BLOCK_SEARCH);
+    if (ended != solver_type::OPTIMAL) {
+      s.status =
+          ended == solver_type::UNBOUNDED ? network_status::unbounded : network_status::infeasible;
+      return s;
+    }
+    s.status = network_status::optimal;
     for (bipartite_digraph::ArcIt a(g); a != lemon::INVALID; ++a) {
       const std::int64_t f = solver.flow(a);
       if (f == 0) continue;
@@ -347,8 +352,13 @@ transportation_solution solve_ranged_transportation(
   using ranged_solver = lemon::NetworkSimplex<graph, std::int64_t, std::int64_t>;
   ranged_solver solver(g);
   solver.costMap(integer).lowerMap(lower).upperMap(upper);
-  if (solver.run(ranged_solver::BLOCK_SEARCH) != ranged_solver::OPTIMAL) return s;
-  s.optimal = true;
+  const ranged_solver::ProblemType ended = solver.run(ranged_solver::BLOCK_SEARCH);
+  if (ended != ranged_solver::OPTIMAL) {
+    s.status =
+        ended == ranged_solver::UNBOUNDED ? network_status::unbounded : network_status::infeasible;
+    return s;
+  }
+  s.status = network_status::optimal;
   for (std::size_t k = 0; k < flows; ++k) {
     const std::int64_t f = solver.flow(g.arc(static_cast<int>(k)));
     if (f != 0) s.flows.push_back({k / m, k % m, f});

@@ -31,10 +31,15 @@ struct transport_flow {
   std::int64_t amount;  // > 0
 };
 
+// How a solve ended: with an optimal flow, with none because the margins cannot be
+// met (supplies and demands that do not balance, ranges that do not meet), or
+// with costs that fall without bound.
+enum class network_status { optimal, infeasible, unbounded };
+
 struct transportation_solution {
-  // The solver ran to an optimal flow. When false, flows, potentials and tree are
-  // empty (the supplies and demands do not balance, or cannot be carried).
-  bool optimal = false;
+  // When not optimal, flows, potentials and tree are empty.
+  network_status status = network_status::infeasible;
+  bool optimal() const { return status == network_status::optimal; }
   // The costs the solver used: C_ij = llround(clamp(c_ij * cost_scale, ±2^41)),
   // cost_scale a power of two that brings the largest finite |c_ij| to [2^39, 2^40).
   double cost_scale = 1.0;

@@ -82,7 +82,7 @@ void install_transport_basis(glpk_problem& problem, const linear_programme& p, i
       proportional_integers(a, kMassTotal), proportional_integers(b, kMassTotal),
       [&p, count](std::size_t i, std::size_t j) { return p.rows[i * count + j].bounds.upper; },
       true);
-  if (!tree.optimal) return;
+  if (!tree.optimal()) return;
   std::vector<basis_status> rows(count * count, basis_status::basic);
   std::vector<basis_status> columns(2 * count, basis_status::basic);
   for (const transport_arc& arc : tree.tree)

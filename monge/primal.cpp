@@ -88,7 +88,7 @@ void install_transport_basis(glpk_problem& problem, const linear_programme& p, i
       sources, sinks,
       [&p, count](std::size_t i, std::size_t j) { return p.columns[i * count + j].objective; },
       true);
-  if (!tree.optimal) return;
+  if (!tree.optimal()) return;
   std::vector<std::int64_t> sent(count, 0), received(count, 0);
   for (const transport_flow& f : tree.flows) {
     sent[f.source] += f.amount;

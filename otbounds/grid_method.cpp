@@ -161,7 +161,7 @@ double lower_certificate(const transportation_solution& solved, cell_costs& cost
     for (std::size_t j = 0; j < cells; ++j) lo[i * cells + j] = costs.at(i, j).inf();
   }
   std::vector<double> phi(cells, 0.0), psi(cells);
-  if (solved.optimal) phi = solved.source_potentials;
+  if (solved.optimal()) phi = solved.source_potentials;
   for (std::size_t j = 0; j < cells; ++j) {
     double m = kInfinity;
     for (std::size_t i = 0; i < cells; ++i) {
@@ -191,7 +191,7 @@ double upper_certificate(const transportation_solution& solved, cell_costs& cost
                          const std::vector<std::int64_t>& ka, const std::vector<std::int64_t>& kb) {
   const std::size_t cells = masses.x.size();
   interval plan(0.0);
-  if (solved.optimal) {
+  if (solved.optimal()) {
     for (const transport_flow& f : solved.flows) {
       plan += interval(static_cast<double>(f.amount) / kMassScale) *
               interval(costs.at(f.source, f.sink).sup());
@@ -248,8 +248,8 @@ transport_bounds grid_bounds(const transport_problem& problem, int n, const std:
   result.value = interval(lower, upper);
   result.phases.push_back({"certificates", seconds_since(start)});
   progress.show("certificates", 1.0);
-  result.note = solved.optimal ? "dual certificate and primal plan from the network simplex"
-                               : "the network simplex found no optimum; product plan used";
+  result.note = solved.optimal() ? "dual certificate and primal plan from the network simplex"
+                                 : "the network simplex found no optimum; product plan used";
 
   lp_written = false;
   if (!lp_file.empty()) {

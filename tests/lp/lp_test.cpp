@@ -74,7 +74,7 @@ TEST(NetworkSimplex, OptimaCarryTheirCertificate) {
     SCOPED_TRACE(c.name);
     const std::size_t n = c.supply.size(), m = c.demand.size();
     const transportation_solution s = solve_transportation(c.supply, c.demand, c.cost, true);
-    ASSERT_TRUE(s.optimal);
+    ASSERT_TRUE(s.optimal());
     ASSERT_EQ(s.source_potentials.size(), n);
     ASSERT_EQ(s.sink_potentials.size(), m);
 
@@ -157,7 +157,7 @@ TEST(NetworkSimplex, RangedMarginsCarryTheirCertificate) {
     SCOPED_TRACE(c.name);
     const std::size_t n = c.sources.size(), m = c.sinks.size();
     const transportation_solution s = solve_ranged_transportation(c.sources, c.sinks, c.cost, true);
-    ASSERT_TRUE(s.optimal);
+    ASSERT_TRUE(s.optimal());
     std::vector<std::int64_t> sent(n, 0), received(m, 0);
     std::vector<std::vector<std::int64_t>> f(n, std::vector<std::int64_t>(m, 0));
     for (const transport_flow& t : s.flows) {
@@ -215,7 +215,8 @@ TEST(NetworkSimplex, RangedMarginsCarryTheirCertificate) {
     }
   }
   // Ranges that cannot meet: at most 3 to send, at least 5 to receive.
-  EXPECT_FALSE(solve_ranged_transportation({{0, 3}}, {{5, 6}}, squared).optimal);
+  EXPECT_EQ(solve_ranged_transportation({{0, 3}}, {{5, 6}}, squared).status,
+            network_status::infeasible);
 }
 
 TEST(NetworkSimplex, UnbalancedOrEmptyProblemsHaveNoOptimum) {
@@ -231,7 +232,7 @@ TEST(NetworkSimplex, UnbalancedOrEmptyProblemsHaveNoOptimum) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const transportation_solution s = solve_transportation(c.supply, c.demand, one, true);
-    EXPECT_FALSE(s.optimal);
+    EXPECT_EQ(s.status, network_status::infeasible);
     EXPECT_TRUE(s.flows.empty());
     EXPECT_TRUE(s.tree.empty());
   }
