@@ -609,6 +609,8 @@ TEST(warm_start, BothProgrammesStartNearTheirOptimumAndEndOnACertifiedOne) {
       {"a concave cost", "1", "2*y", "sqrt(sqr(x-y)+1/100)", 25},
       {"a cost full of ties", "2*x", "1", "1", 12},
       {"a product cost", "6*x*(1-x)", "(3/2)*(-(y^2)+1)", "x*y", 20},
+      {"a negative cost", "1", "2*y", "-((x-y)^2)", 15},
+      {"costs from 1 to 5e8", "1", "1", "exp(20*x*y)", 18},
       {"one cell", "1", "1", "(x-y)^2", 1},
   };
   for (const case_& c : cases) {
