@@ -1,13 +1,16 @@
 // The phases of one run of transport at the driver's 300 cells: the two
-// discretisations, building the dual programme in GLPK, writing it, solving it
-// with GLPK's dual simplex (what dual() does) and with GLPK's defaults (the
-// primal simplex), the primal programme, and the whole run. GLPK's messages and
+// discretisations, describing the dual programme and loading it into GLPK,
+// writing it, solving it cold with GLPK's dual simplex and with GLPK's defaults
+// (the primal simplex), the network simplex behind the warm start, the primal
+// programme cold and warm, and the whole run set against a bare GLPK solve of the
+// file it writes (ratio in the same run). GLPK's messages and
 // the printed lines go to /dev/null while a benchmark runs; the files are written
 // in a temporary folder.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,8 +18,9 @@
 #include <iostream>
 #include <string>
 
+#include "lp/glpk_adapter.h"
+#include "lp/network_simplex.h"
 #include "monge/dual.h"
-#include "monge/glpk_adapter.h"
 #include "monge/monge.h"
 #include "monge/primal.h"
 
@@ -96,6 +100,30 @@ void BM_ConstruitCout(benchmark::State& state) {
 }
 BENCHMARK(BM_ConstruitCout)->Unit(benchmark::kMillisecond);
 
+// The programme's description alone (rows, columns, names, matrix as C++ values).
+void BM_DualDescribe(benchmark::State& state) {
+  const monge& problem = discretised_problem();
+  for (auto _ : state) {
+    dual_sums sums{};
+    const linear_programme p = dual_programme(problem, cells, sums);
+    benchmark::DoNotOptimize(p.rows.data());
+  }
+}
+BENCHMARK(BM_DualDescribe)->Unit(benchmark::kMillisecond);
+
+// GLPK's own work to take the programme in (names, bounds, matrix), from a ready
+// description.
+void BM_DualLoadIntoGlpk(benchmark::State& state) {
+  dual_sums sums{};
+  const linear_programme p = dual_programme(discretised_problem(), cells, sums);
+  for (auto _ : state) {
+    const glpk_problem loaded(p);
+    benchmark::DoNotOptimize(&loaded);
+  }
+  glpk_free_environment();
+}
+BENCHMARK(BM_DualLoadIntoGlpk)->Unit(benchmark::kMillisecond);
+
 // The programme's description and its load into GLPK (rows, columns, bounds,
 // names, matrix).
 void BM_DualBuild(benchmark::State& state) {
@@ -109,6 +137,26 @@ void BM_DualBuild(benchmark::State& state) {
   glpk_free_environment();
 }
 BENCHMARK(BM_DualBuild)->Unit(benchmark::kMillisecond);
+
+// The transportation problem behind the dual programme, with its basis tree: what
+// the warm start adds before GLPK runs.
+void BM_DualNetworkSimplex(benchmark::State& state) {
+  dual_sums sums{};
+  const linear_programme p = dual_programme(discretised_problem(), cells, sums);
+  std::vector<double> a(cells), b(cells);
+  for (int i = 0; i < cells; ++i) {
+    a[i] = p.columns[i].objective;
+    b[i] = p.columns[cells + i].objective;
+  }
+  const std::int64_t total = std::int64_t{1} << 40;
+  for (auto _ : state) {
+    const transportation_solution s = solve_transportation(
+        proportional_integers(a, total), proportional_integers(b, total),
+        [&p](std::size_t i, std::size_t j) { return p.rows[i * cells + j].bounds.upper; }, true);
+    benchmark::DoNotOptimize(s.tree.data());
+  }
+}
+BENCHMARK(BM_DualNetworkSimplex)->Unit(benchmark::kMillisecond);
 
 void BM_DualWriteFile(benchmark::State& state) {
   work_in_scratch_folder();
@@ -172,6 +220,22 @@ void BM_PrimalSolve(benchmark::State& state) {
 }
 BENCHMARK(BM_PrimalSolve)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+void BM_PrimalSolveWarm(benchmark::State& state) {
+  const silenced_stdout quiet;
+  const linear_programme p = primal_programme(discretised_problem(), cells);
+  double z = 0.0;
+  for (auto _ : state) {
+    {
+      glpk_problem loaded = warm_started_primal(p, cells);
+      loaded.simplex(simplex_method::glpk_defaults);
+      z = loaded.objective_value();
+    }
+    glpk_free_environment();
+  }
+  state.counters["z"] = z;
+}
+BENCHMARK(BM_PrimalSolveWarm)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // What primal(300) does: build, load, solve, write "test.lp", print.
 void BM_PrimalCall(benchmark::State& state) {
   work_in_scratch_folder();
@@ -198,5 +262,51 @@ void BM_WholeRun(benchmark::State& state) {
   state.counters["z"] = z;
 }
 BENCHMARK(BM_WholeRun)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+namespace {
+
+// The whole run of transport against what it replaces: a program that only loads
+// the "test_dual.lp" the run wrote and solves it with GLPK's dual simplex (the
+// same control parameters as dual()). Both are timed in each iteration; the
+// counter ratio is whole run / bare load and solve, ratio_solve the same against
+// the solve alone.
+void BM_WholeRunVersusBareSolve(benchmark::State& state) {
+  work_in_scratch_folder();
+  const silenced_stdout quiet;
+  using clock = std::chrono::steady_clock;
+  double whole = 0.0, bare = 0.0, solve = 0.0;
+  for (auto _ : state) {
+    auto start = clock::now();
+    {
+      monge problem(expression("1"), expression("(3/2)*(-(y^2)+1)"), expression("(x-y)^2"));
+      problem.construit_marginale(cells);
+      problem.construit_cout(cells);
+      problem.dual(cells);
+      std::ofstream summary("test.txt", std::ios::out | std::ios::trunc);
+      summary << "x=["
+              << "]";
+    }
+    whole += std::chrono::duration<double>(clock::now() - start).count();
+
+    start = clock::now();
+    {
+      glpk_problem read = glpk_problem::read_cplex("test_dual.lp");
+      const auto solve_start = clock::now();
+      read.simplex(simplex_method::dual_simplex);
+      solve += std::chrono::duration<double>(clock::now() - solve_start).count();
+      benchmark::DoNotOptimize(read.objective_value());
+    }
+    glpk_free_environment();
+    bare += std::chrono::duration<double>(clock::now() - start).count();
+  }
+  const auto runs = static_cast<double>(state.iterations());
+  state.counters["whole_ms"] = 1e3 * whole / runs;
+  state.counters["bare_ms"] = 1e3 * bare / runs;
+  state.counters["ratio"] = whole / bare;
+  state.counters["ratio_solve"] = whole / solve;
+}
+BENCHMARK(BM_WholeRunVersusBareSolve)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -4,7 +4,7 @@
 #   target_link_libraries(app PRIVATE transport_toolkit::monge)
 include(CMakePackageConfigHelpers)
 
-install(TARGETS interval expression domain mesh monge ilogic toolkit_warnings
+install(TARGETS interval expression domain mesh lp monge ilogic toolkit_warnings
         EXPORT transport_toolkit_targets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
@@ -12,7 +12,7 @@ install(TARGETS interval expression domain mesh monge ilogic toolkit_warnings
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/transport_toolkit)
 install(FILES ${PROJECT_BINARY_DIR}/ilogic.o DESTINATION ${CMAKE_INSTALL_LIBDIR})
 
-foreach(_dir interval expression domain mesh monge iboolean)
+foreach(_dir interval expression domain mesh lp monge iboolean)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/${_dir}/
           DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/transport_toolkit/${_dir}
           FILES_MATCHING PATTERN "*.h")

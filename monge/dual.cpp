@@ -1,11 +1,13 @@
 #include "monge/dual.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <iostream>
 #include <limits>
 #include <string>
 
+#include "lp/network_simplex.h"
 #include "monge/programme_input.h"
 
 linear_programme dual_programme(const monge& m, int n, dual_sums& sums) {
@@ -56,8 +58,42 @@ linear_programme dual_programme(const monge& m, int n, dual_sums& sums) {
 
 namespace {
 
-// Prints the four control sums, then hands the programme to GLPK. The description
-// is dropped as soon as GLPK holds it, before the solve needs its memory.
+// Masses go to the network simplex as integers over 2^40.
+const auto kMassTotal = std::int64_t{1} << 40;
+
+// Installs in problem, which holds p = dual_programme(n), a starting basis taken
+// from the programme it is the dual of: the transportation problem with supplies
+// a_i, demands b_j and costs c_ij, solved by the network simplex (on masses and
+// costs scaled to integers). Its optimal tree of 2n - 1 cells becomes the rows held
+// at their bounds, phi_i + psi_j = c_ij; every other row is basic, and so is every
+// column but phi_1, which fixes the one free shift of the potentials. With the
+// same data that basis is optimal up to the scaling, so GLPK only has to confirm
+// it; when GLPK refuses it, it starts from its own basis instead. Changes nothing
+// but the problem's starting basis.
+void install_transport_basis(glpk_problem& problem, const linear_programme& p, int n) {
+  if (n <= 0) return;
+  const auto count = static_cast<std::size_t>(n);
+  std::vector<double> a(count), b(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    a[i] = p.columns[i].objective;
+    b[i] = p.columns[count + i].objective;
+  }
+  const transportation_solution tree = solve_transportation(
+      proportional_integers(a, kMassTotal), proportional_integers(b, kMassTotal),
+      [&p, count](std::size_t i, std::size_t j) { return p.rows[i * count + j].bounds.upper; },
+      true);
+  if (!tree.optimal()) return;
+  std::vector<basis_status> rows(count * count, basis_status::basic);
+  std::vector<basis_status> columns(2 * count, basis_status::basic);
+  for (const transport_arc& arc : tree.tree)
+    rows[arc.source * count + arc.sink] = basis_status::at_upper;
+  columns[0] = basis_status::free;
+  problem.start_from(rows, columns);
+}
+
+// Prints the four control sums, then hands the programme to GLPK with its starting
+// basis. The description is dropped as soon as GLPK holds it, before the solve
+// needs its memory.
 glpk_problem load_dual(const monge& m, int n) {
   dual_sums sums{};
   const linear_programme description = dual_programme(m, n, sums);
@@ -68,19 +104,24 @@ glpk_problem load_dual(const monge& m, int n) {
   // GLPK writes its messages through C's stdout: everything before them must be
   // out first.
   std::cout.flush();
-  return glpk_problem(description);
+  return warm_started_dual(description, n);
 }
 
 }  // namespace
 
+glpk_problem warm_started_dual(const linear_programme& p, int n) {
+  glpk_problem problem(p);
+  install_transport_basis(problem, p, n);
+  return problem;
+}
+
 // Prints the four control sums, builds dual_programme(n) in GLPK, writes it to
 // "test_dual.lp", solves it with GLPK's dual simplex (GLPK's other defaults kept,
-// its messages included), prints "z = %f; " and returns the objective value as
-// GLPK reports it, whatever the solver's status. The object is not changed.
-// n = 0 gives the empty programme and 0. Lists that hold fewer than n entries,
-// n < 0, or an upper bound among the first n entries that is not finite: one line
-// on standard error, nothing built, nothing printed on standard output, no file
-// written, NaN returned.
+// its messages included) from the optimal basis of the network simplex, prints "z = %f; " and
+// returns the objective value as GLPK reports it, whatever the solver's status. The object is not
+// changed. n = 0 gives the empty programme and 0. Lists that hold fewer than n entries, n < 0, or an
+// upper bound among the first n entries that is not finite: one line on standard error, nothing
+// built, nothing printed on standard output, no file written, NaN returned.
 double monge::dual(int n) {
   if (!programme_input_ready(*this, n, programme_kind::dual)) {
     return std::numeric_limits<double>::quiet_NaN();

@@ -5,7 +5,7 @@
 #ifndef MONGE_DUAL_H
 #define MONGE_DUAL_H
 
-#include "monge/glpk_adapter.h"
+#include "lp/glpk_adapter.h"
 #include "monge/monge.h"
 
 // The control sums that dual() prints before it builds the programme.
@@ -23,5 +23,11 @@ struct dual_sums {
 // then (r, n + j, 1.0) for every r in order. Requires the lists to hold n entries
 // (programme_input_ready); m is not changed.
 linear_programme dual_programme(const monge& m, int n, dual_sums& sums);
+
+// p = dual_programme(m, n, ...) loaded into GLPK with a starting basis from the
+// network simplex on the transportation problem it is the dual of (optimal for
+// the same data up to the network's integer scaling), or GLPK's own starting basis
+// when that one is refused. Prints nothing; p is not changed.
+glpk_problem warm_started_dual(const linear_programme& p, int n);
 
 #endif

@@ -5,7 +5,7 @@
 #ifndef MONGE_PRIMAL_H
 #define MONGE_PRIMAL_H
 
-#include "monge/glpk_adapter.h"
+#include "lp/glpk_adapter.h"
 #include "monge/monge.h"
 
 // The upper bound of every x row is raised by this much: a double added to the
@@ -21,5 +21,11 @@ inline constexpr double x_row_slack = 1e-12;
 // c = j, j + n, ... All 1.0. Requires the lists to hold n entries
 // (programme_input_ready); m is not changed.
 linear_programme primal_programme(const monge& m, int n);
+
+// p = primal_programme(m, n) loaded into GLPK with a starting basis from the
+// network simplex on the transportation problem with the centres of the mass
+// ranges, or GLPK's own starting basis when that one is refused. Prints nothing;
+// p is not changed.
+glpk_problem warm_started_primal(const linear_programme& p, int n);
 
 #endif

@@ -1,8 +1,5 @@
 #include "otbounds/grid_method.h"
 
-#include <lemon/network_simplex.h>
-#include <lemon/static_graph.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -12,6 +9,7 @@
 
 #include "domain/domain.h"
 #include "domain/eval.h"
+#include "lp/network_simplex.h"
 #include "otbounds/density_integral.h"
 #include "otbounds/lp_export.h"
 
@@ -47,37 +45,91 @@
 namespace {
 
 using clock_type = std::chrono::steady_clock;
-using graph = lemon::StaticDigraph;
-using simplex = lemon::NetworkSimplex<graph, std::int64_t, std::int64_t>;
 
 // Supplies are integers over 2^40: mass resolution far below any enclosure width.
 const double kMassScale = std::ldexp(1.0, 40);
-// Costs are scaled by a power of two so that the largest is about 2^40; LEMON's
-// artificial costs, (largest + 1) * nodes, still fit in 64 bits for thousands of cells.
-constexpr int kCostBits = 40;
+const auto kMassTotal = static_cast<std::int64_t>(kMassScale);
+const interval kNonNegative(0.0, std::numeric_limits<double>::infinity());
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 double seconds_since(clock_type::time_point start) {
   return std::chrono::duration<double>(clock_type::now() - start).count();
 }
 
-const interval kNonNegative(0.0, std::numeric_limits<double>::infinity());
+// Cell masses. M_i and N_j contain mu(X_i) and nu(Y_j) for the cells cut at
+// edge, and hold no negative number.
+struct cell_masses {
+  std::vector<interval> x;
+  std::vector<interval> y;
+};
 
-// Integers K_i >= 0 summing to exactly 2^40, proportional to the centres of the
-// mass enclosures.
-std::vector<std::int64_t> integer_masses(const std::vector<interval>& masses) {
-  double total = 0.0;
-  for (const interval& m : masses) total += std::max(m.mid(), 0.0);
-  std::vector<std::int64_t> k(masses.size(), 0);
-  const auto scale = static_cast<std::int64_t>(kMassScale);
-  std::int64_t sum = 0;
-  for (std::size_t i = 0; i < masses.size(); ++i) {
-    const double share = total > 0.0 ? std::max(masses[i].mid(), 0.0) / total : 0.0;
-    k[i] = static_cast<std::int64_t>(std::floor(share * kMassScale));
-    sum += k[i];
+cell_masses enclose_cell_masses(const transport_problem& problem, const std::vector<double>& edge) {
+  const std::size_t cells = edge.size() - 1;
+  const density_integral fx(problem.mu, "x");
+  const density_integral fy(problem.nu, "y");
+  cell_masses m{std::vector<interval>(cells), std::vector<interval>(cells)};
+  for (std::size_t i = 0; i < cells; ++i) {
+    m.x[i] = fx.mass(edge[i], edge[i + 1], 1e-13, 16).intersect(kNonNegative);
+    m.y[i] = fy.mass(edge[i], edge[i + 1], 1e-13, 16).intersect(kNonNegative);
   }
-  const auto largest = std::max_element(k.begin(), k.end()) - k.begin();
-  k[static_cast<std::size_t>(largest)] += scale - sum;
-  return k;
+  return m;
+}
+
+// Cost bounds. at(i, j) = [lo_ij, hi_ij] contains the cost on X_i x Y_j (the
+// whole line when the evaluation has nothing to say). Nothing is stored: every
+// call evaluates again, with the same bits each time, so the n^2 bounds never need
+// to be held while the network simplex holds its own n^2 arcs (at n = 3000 those
+// take 455 MiB; the bounds would add 137 MiB more).
+class cell_costs {
+ public:
+  cell_costs(const expression& cost, const std::vector<double>& edge)
+      : tree_(cost.tree), root_(static_cast<int>(cost.tree.size()) - 1), edge_(edge) {
+    box_.intervals["x"] = interval(0.0);
+    box_.intervals["y"] = interval(0.0);
+    bx_ = &box_.intervals["x"];
+    by_ = &box_.intervals["y"];
+  }
+  cell_costs(const cell_costs&) = delete;
+  cell_costs& operator=(const cell_costs&) = delete;
+
+  interval at(std::size_t i, std::size_t j) {
+    *bx_ = interval(edge_[i], edge_[i + 1]);
+    *by_ = interval(edge_[j], edge_[j + 1]);
+    const interval c = eval_subtree(tree_, root_, box_);
+    return c.isEmpty() ? interval(-kInfinity, kInfinity) : c;
+  }
+
+ private:
+  const std::vector<Node>& tree_;
+  int root_;
+  const std::vector<double>& edge_;
+  domain box_;
+  interval* bx_;
+  interval* by_;
+};
+
+// What one sweep over every cost bound tells: the scale of the solver's costs (from
+// the largest finite |lo_ij|) and the range [min hi, max hi] of the upper bounds.
+struct cost_summary {
+  double cost_scale;
+  double hi_min;
+  double hi_max;
+};
+
+cost_summary summarise_costs(cell_costs& costs, std::size_t cells, progress_bar& progress) {
+  double largest = 0.0;
+  cost_summary s{1.0, kInfinity, -kInfinity};
+  for (std::size_t i = 0; i < cells; ++i) {
+    for (std::size_t j = 0; j < cells; ++j) {
+      const interval c = costs.at(i, j);
+      if (std::isfinite(c.inf())) largest = std::max(largest, std::fabs(c.inf()));
+      s.hi_max = std::max(s.hi_max, c.sup());
+      s.hi_min = std::min(s.hi_min, c.sup());
+    }
+    progress.show("cost enclosures", static_cast<double>(i + 1) / static_cast<double>(cells));
+  }
+  s.cost_scale = network_cost_scale(largest);
+  return s;
 }
 
 // (a - inf M)+ summed over the cells, rounded up: the mass that may have to move.
@@ -89,6 +141,73 @@ interval excess(const std::vector<std::int64_t>& k, const std::vector<interval>&
     if (over > 0.0) sum += interval(over);
   }
   return sum;
+}
+
+std::vector<double> midpoints(const std::vector<interval>& masses) {
+  std::vector<double> mid(masses.size());
+  for (std::size_t i = 0; i < masses.size(); ++i) mid[i] = masses[i].mid();
+  return mid;
+}
+
+// Lower certificate. Returns L, the lower end of sum_i phi_i M_i + sum_j psi_j N_j
+// for potentials made exactly feasible (phi_i + psi_j <= lo_ij for every cell),
+// starting from the solver's phi (0 when it has none); -inf when that sum is not a
+// number. Fills lo with every lo_ij (row-major), which the LP file reuses.
+double lower_certificate(const transportation_solution& solved, cell_costs& costs,
+                         const cell_masses& masses, std::vector<double>& lo) {
+  const std::size_t cells = masses.x.size();
+  lo.resize(cells * cells);
+  for (std::size_t i = 0; i < cells; ++i) {
+    for (std::size_t j = 0; j < cells; ++j) lo[i * cells + j] = costs.at(i, j).inf();
+  }
+  std::vector<double> phi(cells, 0.0), psi(cells);
+  if (solved.optimal()) phi = solved.source_potentials;
+  for (std::size_t j = 0; j < cells; ++j) {
+    double m = kInfinity;
+    for (std::size_t i = 0; i < cells; ++i) {
+      m = std::min(m, (interval(lo[i * cells + j]) - interval(phi[i])).inf());
+    }
+    psi[j] = m;
+  }
+  for (std::size_t i = 0; i < cells; ++i) {
+    double m = kInfinity;
+    for (std::size_t j = 0; j < cells; ++j) {
+      m = std::min(m, (interval(lo[i * cells + j]) - interval(psi[j])).inf());
+    }
+    phi[i] = m;
+  }
+  interval dual(0.0);
+  for (std::size_t i = 0; i < cells; ++i) dual += interval(phi[i]) * masses.x[i];
+  for (std::size_t j = 0; j < cells; ++j) dual += interval(psi[j]) * masses.y[j];
+  return std::isnan(dual.inf()) ? -kInfinity : dual.inf();
+}
+
+// Upper certificate. Returns U, the upper end of the cost of the solver's plan at
+// the hi_ij (the product of the two margins when the solver has no plan), plus the
+// mass that may have to move times (max hi - min hi); +inf when that is not a
+// number.
+double upper_certificate(const transportation_solution& solved, cell_costs& costs,
+                         const cost_summary& summary, const cell_masses& masses,
+                         const std::vector<std::int64_t>& ka, const std::vector<std::int64_t>& kb) {
+  const std::size_t cells = masses.x.size();
+  interval plan(0.0);
+  if (solved.optimal()) {
+    for (const transport_flow& f : solved.flows) {
+      plan += interval(static_cast<double>(f.amount) / kMassScale) *
+              interval(costs.at(f.source, f.sink).sup());
+    }
+  } else {
+    for (std::size_t i = 0; i < cells; ++i) {
+      for (std::size_t j = 0; j < cells; ++j) {
+        const double gij =
+            static_cast<double>(ka[i]) / kMassScale * (static_cast<double>(kb[j]) / kMassScale);
+        plan += interval(gij) * interval(costs.at(i, j).sup());
+      }
+    }
+  }
+  const interval moved = excess(ka, masses.x) + excess(kb, masses.y);
+  if (moved.sup() > 0.0) plan += moved * (interval(summary.hi_max) - interval(summary.hi_min));
+  return std::isnan(plan.sup()) ? kInfinity : plan.sup();
 }
 
 }  // namespace
@@ -103,154 +222,40 @@ transport_bounds grid_bounds(const transport_problem& problem, int n, const std:
   for (std::size_t i = 0; i <= cells; ++i) edge[i] = static_cast<double>(i) / n;
 
   auto start = clock_type::now();
-  const density_integral fx(problem.mu, "x");
-  const density_integral fy(problem.nu, "y");
-  std::vector<interval> mx(cells), my(cells);
-  for (std::size_t i = 0; i < cells; ++i) {
-    mx[i] = fx.mass(edge[i], edge[i + 1], 1e-13, 16).intersect(kNonNegative);
-    my[i] = fy.mass(edge[i], edge[i + 1], 1e-13, 16).intersect(kNonNegative);
-  }
+  const cell_masses masses = enclose_cell_masses(problem, edge);
   result.phases.push_back({"cell masses", seconds_since(start)});
 
   start = clock_type::now();
-  std::vector<double> lo(cells * cells), hi(cells * cells);
-  {
-    const std::vector<Node>& tree = problem.cost.tree;
-    const int root = static_cast<int>(tree.size()) - 1;
-    domain box;
-    box.intervals["x"] = interval(0.0);
-    box.intervals["y"] = interval(0.0);
-    interval& bx = box.intervals["x"];
-    interval& by = box.intervals["y"];
-    for (std::size_t i = 0; i < cells; ++i) {
-      bx = interval(edge[i], edge[i + 1]);
-      for (std::size_t j = 0; j < cells; ++j) {
-        by = interval(edge[j], edge[j + 1]);
-        const interval c = eval_subtree(tree, root, box);
-        const bool known = !c.isEmpty();
-        lo[i * cells + j] = known ? c.inf() : -std::numeric_limits<double>::infinity();
-        hi[i * cells + j] = known ? c.sup() : std::numeric_limits<double>::infinity();
-      }
-      progress.show("cost enclosures", static_cast<double>(i + 1) / n);
-    }
-  }
+  cell_costs costs(problem.cost, edge);
+  const cost_summary summary = summarise_costs(costs, cells, progress);
   result.phases.push_back({"cost enclosures", seconds_since(start)});
 
   start = clock_type::now();
   progress.show("network simplex", 0.0);
-  const std::vector<std::int64_t> ka = integer_masses(mx);
-  const std::vector<std::int64_t> kb = integer_masses(my);
-  double largest = 0.0;
-  for (double c : lo) {
-    if (std::isfinite(c)) largest = std::max(largest, std::fabs(c));
-  }
-  int exponent = 0;
-  std::frexp(largest > 0.0 ? largest : 1.0, &exponent);
-  const double cost_scale = std::ldexp(1.0, kCostBits - exponent);
-  const double clamp = std::ldexp(1.0, kCostBits + 1);
-
-  // Nodes 0 .. n-1 are the x cells, n .. 2n-1 the y cells; arc i*n + j joins x
-  // cell i to y cell j.
-  graph g;
-  {
-    std::vector<std::pair<int, int>> arcs;
-    arcs.reserve(cells * cells);
-    for (int i = 0; i < n; ++i) {
-      for (int j = 0; j < n; ++j) arcs.emplace_back(i, n + j);
-    }
-    g.build(2 * n, arcs.begin(), arcs.end());
-  }
-  const auto x_node = [&](std::size_t i) { return graph::node(static_cast<int>(i)); };
-  const auto y_node = [&](std::size_t j) { return graph::node(n + static_cast<int>(j)); };
-  graph::ArcMap<std::int64_t> arc_cost(g);
-  for (std::size_t k = 0; k < cells * cells; ++k) {
-    const double scaled = std::clamp(lo[k] * cost_scale, -clamp, clamp);
-    arc_cost[graph::arc(static_cast<int>(k))] = static_cast<std::int64_t>(std::llround(scaled));
-  }
-  graph::NodeMap<std::int64_t> supply(g);
-  for (std::size_t i = 0; i < cells; ++i) {
-    supply[x_node(i)] = ka[i];
-    supply[y_node(i)] = -kb[i];
-  }
-  simplex solver(g);
-  solver.costMap(arc_cost).supplyMap(supply);
-  const bool solved = solver.run(simplex::BLOCK_SEARCH) == simplex::OPTIMAL;
+  const std::vector<std::int64_t> ka = proportional_integers(midpoints(masses.x), kMassTotal);
+  const std::vector<std::int64_t> kb = proportional_integers(midpoints(masses.y), kMassTotal);
+  const transportation_solution solved = solve_transportation(
+      ka, kb, [&costs](std::size_t i, std::size_t j) { return costs.at(i, j).inf(); },
+      summary.cost_scale);
   progress.show("network simplex", 1.0);
   result.phases.push_back({"network simplex", seconds_since(start)});
 
   start = clock_type::now();
   progress.show("certificates", 0.0);
-  // LEMON's potentials p satisfy cost(uv) + p(u) - p(v) >= 0 at the optimum, so
-  // phi_i = -p(x_i) and psi_j = p(y_j) are dual-feasible for the scaled costs.
-  std::vector<double> phi(cells, 0.0), psi(cells);
-  if (solved) {
-    for (std::size_t i = 0; i < cells; ++i) {
-      phi[i] = -static_cast<double>(solver.potential(x_node(i))) / cost_scale;
-    }
-  }
-  for (std::size_t j = 0; j < cells; ++j) {
-    double m = std::numeric_limits<double>::infinity();
-    for (std::size_t i = 0; i < cells; ++i) {
-      m = std::min(m, (interval(lo[i * cells + j]) - interval(phi[i])).inf());
-    }
-    psi[j] = m;
-  }
-  for (std::size_t i = 0; i < cells; ++i) {
-    double m = std::numeric_limits<double>::infinity();
-    for (std::size_t j = 0; j < cells; ++j) {
-      m = std::min(m, (interval(lo[i * cells + j]) - interval(psi[j])).inf());
-    }
-    phi[i] = m;
-  }
-  interval dual(0.0);
-  for (std::size_t i = 0; i < cells; ++i) dual += interval(phi[i]) * mx[i];
-  for (std::size_t j = 0; j < cells; ++j) dual += interval(psi[j]) * my[j];
-
-  interval plan(0.0);
-  double hi_max = -std::numeric_limits<double>::infinity();
-  double hi_min = std::numeric_limits<double>::infinity();
-  for (double c : hi) {
-    hi_max = std::max(hi_max, c);
-    hi_min = std::min(hi_min, c);
-  }
-  if (solved) {
-    for (std::size_t k = 0; k < cells * cells; ++k) {
-      const std::int64_t f = solver.flow(graph::arc(static_cast<int>(k)));
-      if (f != 0) plan += interval(static_cast<double>(f) / kMassScale) * interval(hi[k]);
-    }
-  } else {
-    // No optimal plan: the product of the two margins is still a plan.
-    for (std::size_t i = 0; i < cells; ++i) {
-      for (std::size_t j = 0; j < cells; ++j) {
-        const double gij =
-            static_cast<double>(ka[i]) / kMassScale * (static_cast<double>(kb[j]) / kMassScale);
-        plan += interval(gij) * interval(hi[i * cells + j]);
-      }
-    }
-  }
-  const interval moved = excess(ka, mx) + excess(kb, my);
-  if (moved.sup() > 0.0) plan += moved * (interval(hi_max) - interval(hi_min));
-
-  const double lower =
-      std::isnan(dual.inf()) ? -std::numeric_limits<double>::infinity() : dual.inf();
-  const double upper =
-      std::isnan(plan.sup()) ? std::numeric_limits<double>::infinity() : plan.sup();
+  std::vector<double> lo;
+  const double lower = lower_certificate(solved, costs, masses, lo);
+  const double upper = upper_certificate(solved, costs, summary, masses, ka, kb);
   result.value = interval(lower, upper);
   result.phases.push_back({"certificates", seconds_since(start)});
   progress.show("certificates", 1.0);
-  result.note = solved ? "dual certificate and primal plan from the network simplex"
-                       : "the network simplex found no optimum; product plan used";
+  result.note = solved.optimal() ? "dual certificate and primal plan from the network simplex"
+                                 : "the network simplex found no optimum; product plan used";
 
   lp_written = false;
   if (!lp_file.empty()) {
     start = clock_type::now();
-    std::vector<double> a(cells), b(cells), c(cells * cells);
-    for (std::size_t i = 0; i < cells; ++i) {
-      a[i] = static_cast<double>(ka[i]) / kMassScale;
-      b[i] = static_cast<double>(kb[i]) / kMassScale;
-    }
-    for (std::size_t k = 0; k < c.size(); ++k) c[k] = std::clamp(lo[k], -1e30, 1e30);
-    lp_written = write_transport_lp(lp_file, a, b, c);
+    std::string error;
+    lp_written = write_transport_lp(lp_file, ka, kb, 1.0 / kMassScale, lo, error);
     result.phases.push_back({"LP file", seconds_since(start)});
   }
   progress.finish();

@@ -10,8 +10,10 @@
 #include "otbounds/transport_problem.h"
 
 // Encloses the optimal-transport cost of a checked problem with n >= 1 cells per
-// marginal. When lp_file is not empty, the discrete programme that is solved is
-// also written there in CPLEX LP format; lp_written tells whether that worked.
+// marginal, in five steps (cell masses, cost bounds, network simplex, lower and
+// upper certificate). When lp_file is not empty, the discrete programme that is
+// solved is also written there in CPLEX LP format, exactly (see lp_export.h);
+// lp_written tells whether the whole file was written and closed.
 transport_bounds grid_bounds(const transport_problem& problem, int n, const std::string& lp_file,
                              bool& lp_written, progress_bar& progress);
 

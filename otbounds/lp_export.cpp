@@ -1,38 +1,44 @@
 #include "otbounds/lp_export.h"
 
-#include <glpk.h>
+#include <algorithm>
+#include <cmath>
 
-bool write_transport_lp(const std::string& path, const std::vector<double>& a,
-                        const std::vector<double>& b, const std::vector<double>& c) {
-  const int n = static_cast<int>(a.size());
-  // GLPK announces every file it writes on standard output; keep it quiet.
-  const int terminal = glp_term_out(GLP_OFF);
-  glp_prob* lp = glp_create_prob();
-  glp_set_prob_name(lp, "transport_grid");
-  glp_set_obj_dir(lp, GLP_MIN);
-  glp_add_rows(lp, 2 * n);
-  for (int i = 1; i <= n; ++i) {
-    glp_set_row_name(lp, i, ("mu_" + std::to_string(i)).c_str());
-    glp_set_row_bnds(lp, i, GLP_FX, a[i - 1], a[i - 1]);
-    glp_set_row_name(lp, n + i, ("nu_" + std::to_string(i)).c_str());
-    glp_set_row_bnds(lp, n + i, GLP_FX, b[i - 1], b[i - 1]);
+#include "lp/cplex_writer.h"
+
+namespace {
+
+// The LP format has no infinity; 1e30 is what LP solvers read as one.
+double written_cost(double c) {
+  return std::isnan(c) ? 1e30 : std::clamp(c, -1e30, 1e30);
+}
+
+}  // namespace
+
+bool write_transport_lp(const std::string& path, const std::vector<std::int64_t>& a,
+                        const std::vector<std::int64_t>& b, double unit,
+                        const std::vector<double>& c, std::string& error) {
+  const std::size_t n = a.size();
+  const auto column = [](std::size_t i, std::size_t j) {
+    return "z_" + std::to_string(i + 1) + "_" + std::to_string(j + 1);
+  };
+  int exponent = 0;
+  std::frexp(unit, &exponent);
+  cplex_writer out(path, "transport_grid", false,
+                   "z_i_j: mass carried from x cell i to y cell j, in units of 2^" +
+                       std::to_string(exponent - 1));
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < n; ++j)
+      out.objective_term(written_cost(c[i * n + j]) * unit, column(i, j));
   }
-  glp_add_cols(lp, n * n);
-  int rows[3];
-  double ones[3] = {0.0, 1.0, 1.0};
-  for (int i = 1; i <= n; ++i) {
-    for (int j = 1; j <= n; ++j) {
-      const int col = (i - 1) * n + j;
-      glp_set_col_name(lp, col, ("z_" + std::to_string(i) + "_" + std::to_string(j)).c_str());
-      glp_set_col_bnds(lp, col, GLP_LO, 0.0, 0.0);
-      glp_set_obj_coef(lp, col, c[static_cast<std::size_t>(col - 1)]);
-      rows[1] = i;
-      rows[2] = n + j;
-      glp_set_mat_col(lp, col, 2, rows, ones);
-    }
+  for (std::size_t i = 0; i < n; ++i) {
+    out.begin_row("mu_" + std::to_string(i + 1));
+    for (std::size_t j = 0; j < n; ++j) out.row_term(1.0, column(i, j));
+    out.end_row_equal(static_cast<double>(a[i]));
   }
-  const bool written = glp_write_lp(lp, nullptr, path.c_str()) == 0;
-  glp_delete_prob(lp);
-  glp_term_out(terminal);
-  return written;
+  for (std::size_t j = 0; j < n; ++j) {
+    out.begin_row("nu_" + std::to_string(j + 1));
+    for (std::size_t i = 0; i < n; ++i) out.row_term(1.0, column(i, j));
+    out.end_row_equal(static_cast<double>(b[j]));
+  }
+  return out.finish(error);
 }

@@ -19,8 +19,8 @@
 #include <tuple>
 #include <vector>
 
+#include "lp/glpk_adapter.h"
 #include "monge/dual.h"
-#include "monge/glpk_adapter.h"
 #include "monge/primal.h"
 
 namespace {
@@ -677,6 +677,75 @@ TEST_F(programme_run, DriverDataAtModerateCountsIsCertifiedAndBracketsTheContinu
   }
 }
 
+// GLPK's iteration count on its last progress line ("*   575: obj = ..." or
+// "    599: sum = ..."), or -1.
+int last_iteration(const std::vector<std::string>& lines) {
+  int count = -1;
+  for (const std::string& line : lines) {
+    const std::size_t digits = line.find_first_not_of(" *#");
+    if (digits == std::string::npos) continue;
+    const std::size_t colon = line.find_first_not_of("0123456789", digits);
+    if (colon == digits || colon == std::string::npos) continue;
+    const std::string rest = line.substr(colon);
+    if (rest.rfind(": obj =", 0) == 0 || rest.rfind(": sum =", 0) == 0) {
+      count = std::stoi(line.substr(digits, colon - digits));
+    }
+  }
+  return count;
+}
+
+TEST(warm_start, BothProgrammesStartNearTheirOptimumAndEndOnACertifiedOne) {
+  struct case_ {
+    const char* name;
+    const char* mu;
+    const char* nu;
+    const char* cost;
+    int n;
+  };
+  const std::vector<case_> cases = {
+      {"the driver's data", "1", "(3/2)*(-(y^2)+1)", "(x-y)^2", 60},
+      {"a concave cost", "1", "2*y", "sqrt(sqr(x-y)+1/100)", 25},
+      {"a cost full of ties", "2*x", "1", "1", 12},
+      {"a product cost", "6*x*(1-x)", "(3/2)*(-(y^2)+1)", "x*y", 20},
+      {"a negative cost", "1", "2*y", "-((x-y)^2)", 15},
+      {"costs from 1 to 5e8", "1", "1", "exp(20*x*y)", 18},
+      {"one cell", "1", "1", "(x-y)^2", 1},
+  };
+  for (const case_& c : cases) {
+    SCOPED_TRACE(c.name);
+    monge problem(expression(c.mu), expression(c.nu), expression(c.cost));
+    problem.construit_marginale(c.n);
+    problem.construit_cout(c.n);
+    dual_sums sums{};
+    const linear_programme dual_p = dual_programme(problem, c.n, sums);
+    const linear_programme primal_p = primal_programme(problem, c.n);
+    const double cold_dual = certified_optimum(dual_p, simplex_method::dual_simplex);
+    const double cold_primal = certified_optimum(primal_p, simplex_method::glpk_defaults);
+
+    for (const bool dual_side : {true, false}) {
+      SCOPED_TRACE(dual_side ? "dual" : "primal");
+      const linear_programme& p = dual_side ? dual_p : primal_p;
+      {
+        glpk_problem warm = dual_side ? warm_started_dual(p, c.n) : warm_started_primal(p, c.n);
+        testing::internal::CaptureStdout();
+        warm.simplex(dual_side ? simplex_method::dual_simplex : simplex_method::glpk_defaults);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(warm.status(), solution_status::optimal);
+        const certificate cert = certify(p, warm.column_values(), warm.row_duals());
+        EXPECT_LT(cert.primal_violation, 1e-12);
+        EXPECT_LT(cert.dual_violation, 1e-12);
+        EXPECT_NEAR(cert.primal_objective, warm.objective_value(), 1e-12);
+        EXPECT_NEAR(cert.dual_objective, warm.objective_value(), 1e-12);
+        EXPECT_NEAR(warm.objective_value(), dual_side ? cold_dual : cold_primal, 1e-12);
+        // Both bases are the transportation optimum itself, up to the network's
+        // integer scaling: GLPK only has to confirm it.
+        EXPECT_LE(warm.iterations(), 2);
+      }
+      glpk_free_environment();
+    }
+  }
+}
+
 TEST_F(programme_run, PointMassesAreSolvedRatherThanRejected) {
   // GLPK's simplex refuses a double-bounded row whose bounds are equal; a mass
   // enclosed by a point must still be transported.
@@ -876,6 +945,11 @@ TEST_F(transport_program, RunsTheDriverProblemEndToEnd) {
   const auto solved = std::find(out.begin(), out.end(), "OPTIMAL LP SOLUTION FOUND");
   EXPECT_NE(solved, out.end());
   EXPECT_EQ(solved + 1, out.end() - 1);
+  // GLPK starts from the network simplex's optimal basis and only confirms it (a
+  // cold start takes about 600 iterations).
+  const int iterations = last_iteration(out);
+  EXPECT_GE(iterations, 0);
+  EXPECT_LE(iterations, 10);
 
   double z = 0.0;
   ASSERT_EQ(std::sscanf(out.back().c_str(), "z = %lf; ", &z), 1) << out.back();

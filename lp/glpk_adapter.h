@@ -1,8 +1,8 @@
 // A linear programme described in plain C++ values, and the few GLPK calls the
 // transport problem makes on it. Every index in this header counts from 0; GLPK's
 // own header and its 1-based arrays stay inside glpk_adapter.cpp.
-#ifndef MONGE_GLPK_ADAPTER_H
-#define MONGE_GLPK_ADAPTER_H
+#ifndef LP_GLPK_ADAPTER_H
+#define LP_GLPK_ADAPTER_H
 
 #include <string>
 #include <vector>
@@ -53,6 +53,25 @@ enum class simplex_method {
   dual_simplex,   // GLPK's defaults except meth = GLP_DUALP (falls back to primal)
 };
 
+// The status of a row or a column in a simplex basis; non-basic ones sit at a
+// bound (a free one at 0, a fixed one at its value).
+enum class basis_status {
+  basic,
+  at_lower,
+  at_upper,
+  free,   // non-basic free variable, value 0
+  fixed,  // non-basic fixed variable
+};
+
+// How the last simplex call ended, as far as the callers need to know.
+enum class solution_status {
+  optimal,
+  feasible,    // a feasible point, not proved optimal
+  infeasible,  // no feasible point (or none found)
+  unbounded,
+  undefined,  // no solve yet, or the solver stopped early
+};
+
 struct glp_prob;
 
 // One GLPK problem object, deleted with this object. GLPK prints its own messages
@@ -73,6 +92,11 @@ class glpk_problem {
 
   glpk_problem(const glpk_problem&) = delete;
   glpk_problem& operator=(const glpk_problem&) = delete;
+  // Takes over other's GLPK problem; other may then only be destroyed.
+  glpk_problem(glpk_problem&& other) noexcept : lp_(other.lp_), loaded_(other.loaded_) {
+    other.lp_ = nullptr;
+  }
+  glpk_problem& operator=(glpk_problem&&) = delete;
   ~glpk_problem();
 
   bool loaded() const { return loaded_; }
@@ -81,8 +105,24 @@ class glpk_problem {
   // otherwise GLPK has said why and the problem is unchanged.
   int write_cplex(const std::string& path) const;
   // Runs the simplex method; returns GLPK's code (0 when the search ended
-  // normally, whatever the status it found).
+  // normally, whatever the status it found). It starts from the problem's current
+  // basis when GLPK holds a valid one (see start_from), otherwise from GLPK's
+  // standard one.
   int simplex(simplex_method method);
+
+  // Installs a starting basis, one status per row and per column (0-based), and
+  // has GLPK factorise it. True when GLPK accepts it: as many basic rows and
+  // columns as rows, a non-singular, well-conditioned basis matrix; the next
+  // simplex() then starts there. Otherwise GLPK's advanced starting basis is put in
+  // its place and false is returned, so simplex() still starts from a valid basis
+  // and solves the problem all the same. Sizes that do not match: false, the same
+  // fallback.
+  bool start_from(const std::vector<basis_status>& rows, const std::vector<basis_status>& columns);
+
+  // After a solve: the status GLPK reports, and the simplex iterations it made in
+  // this problem's life.
+  solution_status status() const;
+  int iterations() const;
 
   // After a solve, as GLPK reports them: the objective value, the column values
   // and the rows' dual values (Lagrange multipliers), 0-based.

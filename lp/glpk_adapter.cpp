@@ -1,4 +1,4 @@
-#include "monge/glpk_adapter.h"
+#include "lp/glpk_adapter.h"
 
 #include <glpk.h>
 
@@ -41,6 +41,28 @@ lp_bounds bounds_from_glpk(int type, double lower, double upper) {
     default:
       return {bound_kind::free, 0.0, 0.0};
   }
+}
+
+int glpk_status(basis_status b) {
+  int stat = GLP_BS;
+  switch (b) {
+    case basis_status::basic:
+      stat = GLP_BS;
+      break;
+    case basis_status::at_lower:
+      stat = GLP_NL;
+      break;
+    case basis_status::at_upper:
+      stat = GLP_NU;
+      break;
+    case basis_status::free:
+      stat = GLP_NF;
+      break;
+    case basis_status::fixed:
+      stat = GLP_NS;
+      break;
+  }
+  return stat;
 }
 
 }  // namespace
@@ -87,7 +109,7 @@ glpk_problem glpk_problem::read_cplex(const std::string& path) {
 }
 
 glpk_problem::~glpk_problem() {
-  glp_delete_prob(lp_);
+  if (lp_ != nullptr) glp_delete_prob(lp_);
 }
 
 int glpk_problem::write_cplex(const std::string& path) const {
@@ -105,6 +127,47 @@ int glpk_problem::simplex(simplex_method method) {
       break;
   }
   return glp_simplex(lp_, &parm);
+}
+
+bool glpk_problem::start_from(const std::vector<basis_status>& rows,
+                              const std::vector<basis_status>& columns) {
+  const int m = glp_get_num_rows(lp_);
+  const int n = glp_get_num_cols(lp_);
+  bool valid = static_cast<int>(rows.size()) == m && static_cast<int>(columns.size()) == n;
+  if (valid) {
+    for (int r = 0; r < m; ++r) glp_set_row_stat(lp_, r + 1, glpk_status(rows[r]));
+    for (int c = 0; c < n; ++c) glp_set_col_stat(lp_, c + 1, glpk_status(columns[c]));
+    // glp_warm_up counts the basic variables, factorises the basis matrix and
+    // computes the basic solution: 0 exactly when the simplex method can start here.
+    valid = glp_warm_up(lp_) == 0;
+  }
+  if (!valid) {
+    // Quietly: the fallback must not add lines to what GLPK prints for the solve.
+    const int terminal = glp_term_out(GLP_OFF);
+    glp_adv_basis(lp_, 0);
+    glp_term_out(terminal);
+  }
+  return valid;
+}
+
+solution_status glpk_problem::status() const {
+  switch (glp_get_status(lp_)) {
+    case GLP_OPT:
+      return solution_status::optimal;
+    case GLP_FEAS:
+      return solution_status::feasible;
+    case GLP_INFEAS:
+    case GLP_NOFEAS:
+      return solution_status::infeasible;
+    case GLP_UNBND:
+      return solution_status::unbounded;
+    default:
+      return solution_status::undefined;
+  }
+}
+
+int glpk_problem::iterations() const {
+  return glp_get_it_cnt(lp_);
 }
 
 double glpk_problem::objective_value() const {

@@ -1,0 +1,99 @@
+// The transportation problem solved by a network simplex: sources i with integer
+// supplies, sinks j with integer demands, every source joined to every sink. The
+// solver library behind it stays inside network_simplex.cpp; every index here
+// counts from 0.
+#ifndef LP_NETWORK_SIMPLEX_H
+#define LP_NETWORK_SIMPLEX_H
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+// One arc of the complete bipartite network, from source i to sink j. In a
+// problem with ranged margins, {i, margin} stands for the margin of source i and
+// {margin, j} for that of sink j.
+struct transport_arc {
+  static constexpr std::size_t margin = static_cast<std::size_t>(-1);
+  std::size_t source;
+  std::size_t sink;
+};
+
+// What a source may send or a sink may receive: lower <= total <= upper.
+struct margin_range {
+  std::int64_t lower;
+  std::int64_t upper;
+};
+
+struct transport_flow {
+  std::size_t source;
+  std::size_t sink;
+  std::int64_t amount;  // > 0
+};
+
+// How a solve ended: with an optimal flow, with none because the margins cannot be
+// met (supplies and demands that do not balance, ranges that do not meet), or
+// with costs that fall without bound.
+enum class network_status { optimal, infeasible, unbounded };
+
+struct transportation_solution {
+  // When not optimal, flows, potentials and tree are empty.
+  network_status status = network_status::infeasible;
+  bool optimal() const { return status == network_status::optimal; }
+  // The costs the solver used: C_ij = llround(clamp(c_ij * cost_scale, ±2^41)),
+  // cost_scale a power of two that brings the largest finite |c_ij| to [2^39, 2^40).
+  double cost_scale = 1.0;
+  // The arcs that carry flow, in the order (i, j) of source then sink.
+  std::vector<transport_flow> flows;
+  // Potentials u_i, v_j with u_i + v_j <= C_ij / cost_scale on every arc and
+  // equality on every arc that carries flow, each an integer over cost_scale.
+  std::vector<double> source_potentials;
+  std::vector<double> sink_potentials;
+  // Asked for only: a spanning tree of the network, sources + sinks - 1 arcs, that
+  // holds every arc carrying flow, then arcs of zero reduced cost C_ij - u_i - v_j,
+  // then (only if those do not span) the arcs of least reduced cost. A basis of the
+  // problem, with the optimal flow as its solution.
+  std::vector<transport_arc> tree;
+};
+
+// Minimises sum_ij C_ij f_ij over flows f_ij >= 0 with sum_j f_ij = supply[i] and
+// sum_i f_ij = demand[j], with LEMON's network simplex (block search). cost(i, j)
+// gives c_ij as a double: it is called for every arc twice (the scale, then the
+// load), and once more when the tree is asked for; it must give the same value
+// each time. A NaN or infinite c_ij is clamped like any large cost. The sums of
+// supply and demand must be equal (otherwise: no optimum); sources * sinks must fit an
+// int. Deterministic: the same data give the same flow and potentials.
+transportation_solution solve_transportation(
+    const std::vector<std::int64_t>& supply, const std::vector<std::int64_t>& demand,
+    const std::function<double(std::size_t, std::size_t)>& cost, bool want_tree = false);
+// The same with the scale given, cost_scale = network_cost_scale(largest finite
+// |c_ij|): cost(i, j) is then called once per arc for the load.
+transportation_solution solve_transportation(
+    const std::vector<std::int64_t>& supply, const std::vector<std::int64_t>& demand,
+    const std::function<double(std::size_t, std::size_t)>& cost, double cost_scale,
+    bool want_tree = false);
+
+// The power of two that brings largest (>= 0; 0 counts as 1) to [2^39, 2^40).
+double network_cost_scale(double largest);
+
+// Minimises sum_ij C_ij f_ij over flows f_ij >= 0 whose totals lie in the ranges:
+// sources[i].lower <= sum_j f_ij <= sources[i].upper, and likewise for the sinks
+// (a circulation through one hub node, by the same network simplex). The result
+// is as for solve_transportation, with source_potentials[i] and
+// sink_potentials[j] the multipliers of the margins (>= 0 where a total sits at
+// its lower end, <= 0 at its upper end, 0 in between) and, when asked for, a
+// spanning tree of the network with the hub (sources + sinks arcs, margins
+// included) that holds every arc strictly between its bounds: with every other arc
+// at its flow, a basis whose solution is the optimal flow. Not optimal when the
+// ranges admit no flow.
+transportation_solution solve_ranged_transportation(
+    const std::vector<margin_range>& sources, const std::vector<margin_range>& sinks,
+    const std::function<double(std::size_t, std::size_t)>& cost, bool want_tree = false);
+
+// Non-negative integers proportional to max(weight, 0) that sum to exactly total
+// (floor of each share; what the floors leave goes to the largest). All zero but
+// the first when no weight is positive.
+std::vector<std::int64_t> proportional_integers(const std::vector<double>& weights,
+                                                std::int64_t total);
+
+#endif
