@@ -4,7 +4,6 @@
 #include <lemon/static_graph.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -14,6 +13,7 @@
 #include "domain/eval.h"
 #include "otbounds/density_integral.h"
 #include "otbounds/lp_export.h"
+#include "otbounds/phase_clock.h"
 
 // Why the enclosure [L, U] holds.
 //
@@ -46,7 +46,6 @@
 
 namespace {
 
-using clock_type = std::chrono::steady_clock;
 using graph = lemon::StaticDigraph;
 using simplex = lemon::NetworkSimplex<graph, std::int64_t, std::int64_t>;
 
@@ -55,10 +54,6 @@ const double kMassScale = std::ldexp(1.0, 40);
 // Costs are scaled by a power of two so that the largest is about 2^40; LEMON's
 // artificial costs, (largest + 1) * nodes, still fit in 64 bits for thousands of cells.
 constexpr int kCostBits = 40;
-
-double seconds_since(clock_type::time_point start) {
-  return std::chrono::duration<double>(clock_type::now() - start).count();
-}
 
 const interval kNonNegative(0.0, std::numeric_limits<double>::infinity());
 
@@ -102,17 +97,17 @@ transport_bounds grid_bounds(const transport_problem& problem, int n, const std:
   std::vector<double> edge(cells + 1);
   for (std::size_t i = 0; i <= cells; ++i) edge[i] = static_cast<double>(i) / n;
 
-  auto start = clock_type::now();
-  const density_integral fx(problem.mu, "x");
-  const density_integral fy(problem.nu, "y");
+  phase_clock clock(result.phases);
+  clock.start("cell masses");
+  const density_integral fx(problem.mu, "x", problem.mu_mass);
+  const density_integral fy(problem.nu, "y", problem.nu_mass);
   std::vector<interval> mx(cells), my(cells);
   for (std::size_t i = 0; i < cells; ++i) {
     mx[i] = fx.mass(edge[i], edge[i + 1], 1e-13, 16).intersect(kNonNegative);
     my[i] = fy.mass(edge[i], edge[i + 1], 1e-13, 16).intersect(kNonNegative);
   }
-  result.phases.push_back({"cell masses", seconds_since(start)});
 
-  start = clock_type::now();
+  clock.start("cost enclosures");
   std::vector<double> lo(cells * cells), hi(cells * cells);
   {
     const std::vector<Node>& tree = problem.cost.tree;
@@ -134,9 +129,8 @@ transport_bounds grid_bounds(const transport_problem& problem, int n, const std:
       progress.show("cost enclosures", static_cast<double>(i + 1) / n);
     }
   }
-  result.phases.push_back({"cost enclosures", seconds_since(start)});
 
-  start = clock_type::now();
+  clock.start("network simplex");
   progress.show("network simplex", 0.0);
   const std::vector<std::int64_t> ka = integer_masses(mx);
   const std::vector<std::int64_t> kb = integer_masses(my);
@@ -176,9 +170,8 @@ transport_bounds grid_bounds(const transport_problem& problem, int n, const std:
   solver.costMap(arc_cost).supplyMap(supply);
   const bool solved = solver.run(simplex::BLOCK_SEARCH) == simplex::OPTIMAL;
   progress.show("network simplex", 1.0);
-  result.phases.push_back({"network simplex", seconds_since(start)});
 
-  start = clock_type::now();
+  clock.start("certificates");
   progress.show("certificates", 0.0);
   // LEMON's potentials p satisfy cost(uv) + p(u) - p(v) >= 0 at the optimum, so
   // phi_i = -p(x_i) and psi_j = p(y_j) are dual-feasible for the scaled costs.
@@ -236,14 +229,14 @@ transport_bounds grid_bounds(const transport_problem& problem, int n, const std:
   const double upper =
       std::isnan(plan.sup()) ? std::numeric_limits<double>::infinity() : plan.sup();
   result.value = interval(lower, upper);
-  result.phases.push_back({"certificates", seconds_since(start)});
+  clock.stop();
   progress.show("certificates", 1.0);
   result.note = solved ? "dual certificate and primal plan from the network simplex"
                        : "the network simplex found no optimum; product plan used";
 
   lp_written = false;
   if (!lp_file.empty()) {
-    start = clock_type::now();
+    clock.start("LP file");
     std::vector<double> a(cells), b(cells), c(cells * cells);
     for (std::size_t i = 0; i < cells; ++i) {
       a[i] = static_cast<double>(ka[i]) / kMassScale;
@@ -251,7 +244,7 @@ transport_bounds grid_bounds(const transport_problem& problem, int n, const std:
     }
     for (std::size_t k = 0; k < c.size(); ++k) c[k] = std::clamp(lo[k], -1e30, 1e30);
     lp_written = write_transport_lp(lp_file, a, b, c);
-    result.phases.push_back({"LP file", seconds_since(start)});
+    clock.stop();
   }
   progress.finish();
   return result;

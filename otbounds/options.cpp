@@ -2,31 +2,48 @@
 
 #include <getopt.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 
+#include "otbounds/quoted_text.h"
+
 namespace {
 
-enum long_only : int { kMu = 256, kNu, kCost, kMethod, kTol, kLp, kJson, kProgress };
+enum long_only : int { kMu = 256, kNu, kCost, kMethod, kTol, kLp, kJson, kProgress, kNormalise };
 
 const option kLongOptions[] = {
-    {"mu", required_argument, nullptr, kMu},
-    {"nu", required_argument, nullptr, kNu},
-    {"cost", required_argument, nullptr, kCost},
-    {"method", required_argument, nullptr, kMethod},
-    {"cells", required_argument, nullptr, 'n'},
-    {"tol", required_argument, nullptr, kTol},
-    {"lp", required_argument, nullptr, kLp},
-    {"json", no_argument, nullptr, kJson},
-    {"progress", no_argument, nullptr, kProgress},
-    {"help", no_argument, nullptr, 'h'},
-    {nullptr, 0, nullptr, 0},
+    {"mu", required_argument, nullptr, kMu},       {"nu", required_argument, nullptr, kNu},
+    {"cost", required_argument, nullptr, kCost},   {"method", required_argument, nullptr, kMethod},
+    {"cells", required_argument, nullptr, 'n'},    {"tol", required_argument, nullptr, kTol},
+    {"lp", required_argument, nullptr, kLp},       {"json", no_argument, nullptr, kJson},
+    {"progress", no_argument, nullptr, kProgress}, {"normalise", no_argument, nullptr, kNormalise},
+    {"help", no_argument, nullptr, 'h'},           {nullptr, 0, nullptr, 0},
 };
 
 // The option as the user wrote it, for messages about a missing or unknown option.
 std::string written(char** argv, int index) {
   return index >= 1 && argv[index] != nullptr ? std::string(argv[index]) : std::string("?");
+}
+
+// The text without blanks at either end: " 10" and "10 " are read alike.
+std::string trimmed(const std::string& text) {
+  const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+  std::size_t first = 0;
+  std::size_t last = text.size();
+  while (first < last && blank(text[first])) ++first;
+  while (last > first && blank(text[last - 1])) --last;
+  return text.substr(first, last - first);
+}
+
+// getopt_long answers "--json=1" as an unknown option with optopt set to the
+// option's code; say instead that the option takes no value.
+bool takes_no_value(int code) {
+  for (const option& o : kLongOptions) {
+    if (o.name != nullptr && o.val == code && o.has_arg == no_argument) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -57,26 +74,28 @@ std::string parse_options(int argc, char** argv, options& out) {
         } else if (m == "monotone") {
           out.method = method_choice::monotone;
         } else {
-          return "--method: \"" + m + "\" is not one of auto, grid, monotone";
+          return "--method: " + quoted(m) + " is not one of auto, grid, monotone";
         }
         break;
       }
       case 'n': {
+        const std::string text = trimmed(optarg);
         char* end = nullptr;
         errno = 0;
-        const long v = std::strtol(optarg, &end, 10);
-        if (end == optarg || *end != '\0' || errno != 0 || v < kMinCells || v > kMaxCells) {
-          return "-n: \"" + std::string(optarg) + "\" is not a whole number from " +
+        const long v = std::strtol(text.c_str(), &end, 10);
+        if (text.empty() || *end != '\0' || errno != 0 || v < kMinCells || v > kMaxCells) {
+          return "-n: " + quoted(optarg) + " is not a whole number from " +
                  std::to_string(kMinCells) + " to " + std::to_string(kMaxCells);
         }
         out.n = static_cast<int>(v);
         break;
       }
       case kTol: {
+        const std::string text = trimmed(optarg);
         char* end = nullptr;
-        const double v = std::strtod(optarg, &end);
-        if (end == optarg || *end != '\0' || !std::isfinite(v) || !(v > 0.0)) {
-          return "--tol: \"" + std::string(optarg) + "\" is not a positive number";
+        const double v = std::strtod(text.c_str(), &end);
+        if (text.empty() || *end != '\0' || !std::isfinite(v) || !(v > 0.0)) {
+          return "--tol: " + quoted(optarg) + " is not a positive number";
         }
         out.tol = v;
         break;
@@ -91,16 +110,25 @@ std::string parse_options(int argc, char** argv, options& out) {
       case kProgress:
         out.progress = true;
         break;
+      case kNormalise:
+        out.normalise = true;
+        break;
       case 'h':
         out.help = true;
         break;
       case ':':
-        return written(argv, optind - 1) + ": a value is missing";
-      default:
-        return written(argv, before < argc ? before : optind - 1) + ": unknown option";
+        return cut(written(argv, optind - 1)) + ": a value is missing";
+      default: {
+        const std::string arg = written(argv, before < argc ? before : optind - 1);
+        const std::size_t equals = arg.find('=');
+        if (arg.rfind("--", 0) == 0 && equals != std::string::npos && takes_no_value(optopt)) {
+          return cut(arg.substr(0, equals)) + ": the option takes no value";
+        }
+        return cut(arg) + ": unknown option";
+      }
     }
   }
-  if (optind < argc) return std::string(argv[optind]) + ": unexpected argument";
+  if (optind < argc) return cut(argv[optind]) + ": unexpected argument";
   if (out.method == method_choice::monotone && !out.lp_file.empty()) {
     return "--lp: only the grid method solves a linear programme";
   }
