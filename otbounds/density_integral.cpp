@@ -12,8 +12,9 @@ namespace {
 
 // Highest derivative built; the remainder term of the expansion uses it.
 constexpr int kHighestOrder = 4;
-// A derivative tree beyond this size costs more to evaluate than it saves.
-constexpr std::size_t kLargestTree = 4000;
+// A derivative tree beyond this size costs more to evaluate than it saves; a
+// smaller one lets the quadrature keep its order (order 0 needs far more pieces).
+constexpr std::size_t kLargestTree = 50000;
 // Below this many pieces the total width is summed afresh at every step (as it
 // always was); beyond, a running sum keeps the refinement linear in the pieces.
 constexpr std::size_t kExactSumPieces = 64;

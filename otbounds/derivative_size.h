@@ -11,8 +11,10 @@
 #include "expression/expression.h"
 
 // Records a derivative may hold before simplification; beyond this a derivative is
-// not built (about 30 MB of records).
-constexpr double kLargestRawDerivative = 400000.0;
+// not built. Simplification takes about a second at this size on the worst
+// shapes met (long sums of products with a zero factor), and grows faster than
+// the size.
+constexpr double kLargestRawDerivative = 40000.0;
 
 // An upper bound of the number of records the derivative of tree (with respect to
 // any variable) has before simplification. Reads the tree once; nothing changes.

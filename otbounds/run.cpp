@@ -1,5 +1,7 @@
 #include "otbounds/run.h"
 
+#include <algorithm>
+#include <cmath>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -27,6 +29,18 @@ const char* verdict_text(sign_verdict v) {
       return "the sign of d2c/dxdy could not be decided";
   }
   return "";
+}
+
+// Cost records the grid method evaluates at most (n^2 cells of the square, about
+// 20 s): a long cost text is refused with the largest n that fits rather than
+// computed for minutes.
+constexpr double kGridRecords = 8e8;
+
+// The largest n whose grid stays within kGridRecords for this cost.
+int largest_grid(const transport_problem& problem) {
+  const double records = static_cast<double>(problem.cost.tree.size());
+  return static_cast<int>(
+      std::min<double>(kMaxCells, std::floor(std::sqrt(kGridRecords / records))));
 }
 
 std::string bracket(const interval& v) {
@@ -105,6 +119,13 @@ int run_otbounds(int argc, char** argv, std::ostream& out, std::ostream& err) {
     }
   }
 
+  if (use_grid && opts.n > largest_grid(problem)) {
+    progress.finish();
+    err << "otbounds: -n: a grid of " << opts.n << " cells per marginal on a cost of "
+        << problem.cost.tree.size() << " records needs too many evaluations; use -n "
+        << largest_grid(problem) << " or less\n";
+    return 2;
+  }
   transport_bounds bounds;
   bool lp_written = false;
   if (use_grid) {

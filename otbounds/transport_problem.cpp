@@ -28,8 +28,8 @@ constexpr int kCostDepth = 7;
 // Records evaluated at most by one check (a piece evaluates the whole tree), so
 // that a long text is refused in seconds rather than checked for minutes.
 constexpr double kCheckRecords = 4e7;
-// Records evaluated at most while the total mass is refined (about a second).
-constexpr double kMassRecords = 2e8;
+// Records evaluated at most while the total mass is refined (a few seconds).
+constexpr double kMassRecords = 3e8;
 // Pieces of [0, 1] at most for the total mass.
 constexpr double kMassPieces = 1 << 16;
 // Cells of [0, 1] whose masses are summed pairwise for a narrow total.
@@ -217,19 +217,23 @@ std::string check_mass(const std::string& option, const std::string& var, const 
                        bool normalise, interval& mass, int& order) {
   const density_integral integral(f, var);
   order = integral.order();
+  // Pieces the budget of evaluations allows (each piece evaluates f and its
+  // derivatives about twice).
+  const double budget =
+      std::clamp(kMassRecords / (2.0 * static_cast<double>(integral.records())), 16.0, kMassPieces);
   // Smooth densities reach a width near the rounding floor within 4096 pieces;
   // others get more pieces, aiming at the accepted width only, since far below it
   // the rounding of many pieces would add up.
-  mass = integral.mass(0.0, 1.0, 1e-15, 4096);
-  // The running sum above rounds outward once per piece; cells summed pairwise
-  // round about log2(cells) times. Both enclose the mass, so their intersection
-  // does, and a narrow mass keeps the division by it (--normalise) from widening
-  // every later enclosure.
-  mass = mass.intersect(pairwise_mass(integral, 0, kMassCells));
-  if (!(mass.width() <= kMassWidth)) {
-    const double pieces = std::clamp(kMassRecords / (5.0 * static_cast<double>(integral.records())),
-                                     4096.0, kMassPieces);
-    mass = integral.mass(0.0, 1.0, kMassWidth / 2, static_cast<int>(pieces));
+  mass = integral.mass(0.0, 1.0, 1e-15, static_cast<int>(std::min(budget, 4096.0)));
+  if (budget >= 2.0 * 4096.0) {
+    // The running sum above rounds outward once per piece; cells summed pairwise
+    // round about log2(cells) times. Both enclose the mass, so their intersection
+    // does, and a narrow mass keeps the division by it (--normalise) from widening
+    // every later enclosure.
+    mass = mass.intersect(pairwise_mass(integral, 0, kMassCells));
+  }
+  if (!(mass.width() <= kMassWidth) && budget > 4096.0) {
+    mass = integral.mass(0.0, 1.0, kMassWidth / 2, static_cast<int>(budget));
   }
   if (!(mass.width() <= kMassWidth)) {
     return option + ": the total mass of the density " + quoted(f.text) +
