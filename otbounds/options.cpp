@@ -157,6 +157,11 @@ cost = (x-y)^2, whose exact value is 2/105.
   -n, --cells N     cells per marginal for grid (default 300, at most 4096)
   --tol EPS         target width for monotone (default 1e-6)
   --lp FILE         write the grid's discrete programme in CPLEX LP format
+                    (--lp with auto runs the grid, which is the method that
+                    has one; with monotone it is an error)
+  --normalise       divide each density by an enclosure of its total mass
+                    (printed in the note); the bounds hold for every mass in
+                    that enclosure
   --json            print the result as one JSON object (keys lower, upper,
                     width, method, n, seconds, note, phases)
   --progress        show a progress bar on standard error
@@ -164,8 +169,18 @@ cost = (x-y)^2, whose exact value is 2/105.
 
 Texts use the toolkit's expression language: + - * / ^ ( ), sin cos exp ln sqrt
 tan atan sinh cosh sqr, decimal numbers; exponents must be whole constants.
+Every decimal constant is taken as its nearest double (0.1 and 1e-400 are not
+doubles): the certificate is about the problem with those doubles, and the
+note names the constants that were rounded.
 A density must be defined, bounded and (by its enclosure) not negative on
-[0, 1], with total mass 1.
+[0, 1]; its total mass is enclosed to a width of 1e-9 or the text is refused,
+and that enclosure must contain 1 (unless --normalise).
+The cost must be proved defined and bounded on the unit square (no division
+by a number that may be 0, no ln or sqrt outside its domain, no overflow).
+The note says which order of quadrature was used for the masses (4, 2 or 0:
+derivatives too long to build are not built) and, for monotone, for the pieces.
+Long texts are limited by budgets of work rather than by time: a grid too large
+for a long cost is refused with the largest -n that fits.
 
 Examples:
   otbounds
@@ -173,8 +188,10 @@ Examples:
   otbounds --nu "2*y" --tol 1e-10
   otbounds --cost "-((x-y)^2)" --json
   otbounds --mu "6*x*(1-x)" --cost "sqrt(sqr(x-y)+1)" --progress
+  otbounds --mu "exp(x)/(2.718281828-1)" --normalise
 
-Exit status: 0 on success, 2 when an option or a text is rejected, 1 when the
-LP file cannot be written.
+Exit status: 0 on success, 2 when an option or a text is rejected (one line on
+standard error naming the option; long texts are quoted cut), 1 when the LP
+file cannot be written.
 )help";
 }
