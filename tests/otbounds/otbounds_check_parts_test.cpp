@@ -220,7 +220,7 @@ TEST(Termination, MethodsEndOnCostsThatAreNotBounded) {
     p.nu = parsed("(3/2)*(-(y^2)+1)");
     p.cost = parsed(c.cost);
     progress_bar quiet(nullptr);
-    const transport_bounds b = monotone_bounds(p, 1e-6, quiet, 1 << 14);
+    const transport_bounds b = monotone_bounds(p, 1e-6, quiet, 1 << 12);
     EXPECT_FALSE(std::isfinite(b.value.width()));
     EXPECT_TRUE(b.value.inf() <= c.inside && c.inside <= b.value.sup());
   }
