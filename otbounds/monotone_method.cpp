@@ -136,7 +136,7 @@ constexpr double kStall = 0.7;
 // Records evaluated at most by the refinement (a few seconds): long texts get
 // fewer pieces rather than minutes of work. A piece evaluates the cost and its
 // derivatives a few times and each density a few dozen times (quantile steps).
-constexpr double kQuadratureRecords = 1.5e9;
+constexpr double kQuadratureRecords = 5e8;
 constexpr double kDensityEvaluationsPerPiece = 40.0;
 
 double total_width(const std::vector<piece>& pieces) {

@@ -32,9 +32,9 @@ const char* verdict_text(sign_verdict v) {
 }
 
 // Cost records the grid method evaluates at most (n^2 cells of the square, about
-// 20 s): a long cost text is refused with the largest n that fits rather than
+// 20 s at worst): a long cost text is refused with the largest n that fits rather than
 // computed for minutes.
-constexpr double kGridRecords = 8e8;
+constexpr double kGridRecords = 5e8;
 
 // The largest n whose grid stays within kGridRecords for this cost.
 int largest_grid(const transport_problem& problem) {

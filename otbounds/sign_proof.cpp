@@ -12,7 +12,7 @@
 namespace {
 
 // Records evaluated at most by the proof.
-constexpr double kSignRecords = 4e8;
+constexpr double kSignRecords = 2e8;
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <set>
 #include <sstream>
+#include <tuple>
 #include <vector>
 
 #include "domain/domain.h"
@@ -29,7 +30,7 @@ constexpr int kCostDepth = 7;
 // that a long text is refused in seconds rather than checked for minutes.
 constexpr double kCheckRecords = 4e7;
 // Records evaluated at most while the total mass is refined (a few seconds).
-constexpr double kMassRecords = 3e8;
+constexpr double kMassRecords = 1e8;
 // Pieces of [0, 1] at most for the total mass.
 constexpr double kMassPieces = 1 << 16;
 // Cells of [0, 1] whose masses are summed pairwise for a narrow total.
@@ -158,8 +159,8 @@ std::string check_formula(const std::string& option, const std::string& text,
 
 // Bisects [0, 1] until the density's enclosure on every piece is bounded and not
 // below 0, or a piece of the smallest width still fails.
-std::string check_density(const std::string& option, const std::string& var, const expression& f) {
-  const density_integral integral(f, var);
+std::string check_density(const std::string& option, const std::string& var, const expression& f,
+                          const density_integral& integral) {
   struct piece {
     double a, b;
     int depth;
@@ -213,9 +214,9 @@ interval pairwise_mass(const density_integral& integral, int first, int last) {
 // Encloses the total mass of a checked density to a width of at most kMassWidth,
 // within a budget of evaluations; the message of the fault, or the empty string
 // with mass set. The mass must contain 1 unless the density is to be normalised.
-std::string check_mass(const std::string& option, const std::string& var, const expression& f,
-                       bool normalise, interval& mass, int& order) {
-  const density_integral integral(f, var);
+std::string check_mass(const std::string& option, const expression& f,
+                       const density_integral& integral, bool normalise, interval& mass,
+                       int& order) {
   order = integral.order();
   // Pieces the budget of evaluations allows (each piece evaluates f and its
   // derivatives about twice).
@@ -271,10 +272,15 @@ std::string load_problem(const problem_texts& texts, transport_problem& out, boo
   std::string fault = check_formula("--mu", texts.mu, {"x"}, "x", out.mu);
   if (fault.empty()) fault = check_formula("--nu", texts.nu, {"y"}, "y", out.nu);
   if (fault.empty()) fault = check_formula("--cost", texts.cost, {"x", "y"}, "x and y", out.cost);
-  if (fault.empty()) fault = check_density("--mu", "x", out.mu);
-  if (fault.empty()) fault = check_mass("--mu", "x", out.mu, normalise, out.mu_mass, out.mu_order);
-  if (fault.empty()) fault = check_density("--nu", "y", out.nu);
-  if (fault.empty()) fault = check_mass("--nu", "y", out.nu, normalise, out.nu_mass, out.nu_order);
+  // Each density's derivatives are built once, for both of its checks.
+  for (const auto& [option, var, f, mass, order] :
+       {std::tuple{"--mu", "x", &out.mu, &out.mu_mass, &out.mu_order},
+        std::tuple{"--nu", "y", &out.nu, &out.nu_mass, &out.nu_order}}) {
+    if (!fault.empty()) break;
+    const density_integral integral(*f, var);
+    fault = check_density(option, var, *f, integral);
+    if (fault.empty()) fault = check_mass(option, *f, integral, normalise, *mass, *order);
+  }
   if (fault.empty()) {
     domain square;
     square.intervals["x"] = interval(0.0, 1.0);
