@@ -234,7 +234,7 @@ std::string check_mass(const std::string& option, const expression& f,
     mass = mass.intersect(pairwise_mass(integral, 0, kMassCells));
   }
   if (!(mass.width() <= kMassWidth) && budget > 4096.0) {
-    mass = integral.mass(0.0, 1.0, kMassWidth / 2, static_cast<int>(budget));
+    mass = mass.intersect(integral.mass(0.0, 1.0, kMassWidth / 2, static_cast<int>(budget)));
   }
   if (!(mass.width() <= kMassWidth)) {
     return option + ": the total mass of the density " + quoted(f.text) +
