@@ -226,11 +226,11 @@ std::string check_mass(const std::string& option, const expression& f,
   // others get more pieces, aiming at the accepted width only, since far below it
   // the rounding of many pieces would add up.
   mass = integral.mass(0.0, 1.0, 1e-15, static_cast<int>(std::min(budget, 4096.0)));
-  if (budget >= 2.0 * 4096.0) {
+  if (normalise && budget >= 2.0 * 4096.0) {
     // The running sum above rounds outward once per piece; cells summed pairwise
     // round about log2(cells) times. Both enclose the mass, so their intersection
     // does, and a narrow mass keeps the division by it (--normalise) from widening
-    // every later enclosure.
+    // every later enclosure (so only --normalise needs it).
     mass = mass.intersect(pairwise_mass(integral, 0, kMassCells));
   }
   if (!(mass.width() <= kMassWidth) && budget > 4096.0) {
