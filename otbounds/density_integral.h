@@ -13,9 +13,11 @@
 
 class density_integral {
  public:
-  // The density f, a function of the one variable var. Its derivatives up to the
-  // fourth are built once, as long as each stays a reasonable size.
-  density_integral(const expression& f, const std::string& var);
+  // The density f divided by a number in mass (by 1 unless given), a function of
+  // the one variable var. Every enclosure below holds for f / m for every m in
+  // mass at once. The derivatives of f up to the fourth are built once, each only
+  // when its size is known beforehand to stay reasonable (derivative_size.h).
+  density_integral(const expression& f, const std::string& var, interval mass = interval(1.0));
 
   // Encloses f over [a, b] by natural interval evaluation.
   interval range(double a, double b) const;
@@ -26,15 +28,25 @@ class density_integral {
   // widest enclosure is bisected, up to max_pieces pieces.
   interval mass(double a, double b, double width_per_unit = 1e-14, int max_pieces = 64) const;
 
+  // The order of the quadrature on a piece where every derivative is bounded: 4
+  // when the fourth derivative was built, 2 with the second, 0 for the plain
+  // enclosure of f times the length.
+  int order() const;
+  // Records of f and of the derivatives that were built: the work of one piece.
+  std::size_t records() const;
+
  private:
   // Encloses the integral over [a, b] without subdivision, with the highest usable
   // order of expansion.
   interval mass_once(double a, double b) const;
   interval at(int order, const interval& where) const;
+  interval scaled(const interval& v) const;
 
   std::string var_;
   std::vector<expression> derivatives_;  // f, f', f'', ... as far as they were built
   mutable domain box_;                   // reused evaluation box (one variable)
+  interval inverse_mass_;                // 1 / mass, outward rounded
+  bool scaling_ = false;                 // false: mass is exactly 1 and nothing is scaled
 };
 
 #endif

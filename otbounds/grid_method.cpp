@@ -1,7 +1,6 @@
 #include "otbounds/grid_method.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -12,6 +11,7 @@
 #include "lp/network_simplex.h"
 #include "otbounds/density_integral.h"
 #include "otbounds/lp_export.h"
+#include "otbounds/phase_clock.h"
 
 // Why the enclosure [L, U] holds.
 //
@@ -44,17 +44,12 @@
 
 namespace {
 
-using clock_type = std::chrono::steady_clock;
 
 // Supplies are integers over 2^40: mass resolution far below any enclosure width.
 const double kMassScale = std::ldexp(1.0, 40);
 const auto kMassTotal = static_cast<std::int64_t>(kMassScale);
 const interval kNonNegative(0.0, std::numeric_limits<double>::infinity());
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
-
-double seconds_since(clock_type::time_point start) {
-  return std::chrono::duration<double>(clock_type::now() - start).count();
-}
 
 // Cell masses. M_i and N_j contain mu(X_i) and nu(Y_j) for the cells cut at
 // edge, and hold no negative number.
@@ -65,8 +60,8 @@ struct cell_masses {
 
 cell_masses enclose_cell_masses(const transport_problem& problem, const std::vector<double>& edge) {
   const std::size_t cells = edge.size() - 1;
-  const density_integral fx(problem.mu, "x");
-  const density_integral fy(problem.nu, "y");
+  const density_integral fx(problem.mu, "x", problem.mu_mass);
+  const density_integral fy(problem.nu, "y", problem.nu_mass);
   cell_masses m{std::vector<interval>(cells), std::vector<interval>(cells)};
   for (std::size_t i = 0; i < cells; ++i) {
     m.x[i] = fx.mass(edge[i], edge[i + 1], 1e-13, 16).intersect(kNonNegative);
@@ -221,16 +216,15 @@ transport_bounds grid_bounds(const transport_problem& problem, int n, const std:
   std::vector<double> edge(cells + 1);
   for (std::size_t i = 0; i <= cells; ++i) edge[i] = static_cast<double>(i) / n;
 
-  auto start = clock_type::now();
+  phase_clock clock(result.phases);
+  clock.start("cell masses");
   const cell_masses masses = enclose_cell_masses(problem, edge);
-  result.phases.push_back({"cell masses", seconds_since(start)});
 
-  start = clock_type::now();
+  clock.start("cost enclosures");
   cell_costs costs(problem.cost, edge);
   const cost_summary summary = summarise_costs(costs, cells, progress);
-  result.phases.push_back({"cost enclosures", seconds_since(start)});
 
-  start = clock_type::now();
+  clock.start("network simplex");
   progress.show("network simplex", 0.0);
   const std::vector<std::int64_t> ka = proportional_integers(midpoints(masses.x), kMassTotal);
   const std::vector<std::int64_t> kb = proportional_integers(midpoints(masses.y), kMassTotal);
@@ -238,25 +232,24 @@ transport_bounds grid_bounds(const transport_problem& problem, int n, const std:
       ka, kb, [&costs](std::size_t i, std::size_t j) { return costs.at(i, j).inf(); },
       summary.cost_scale);
   progress.show("network simplex", 1.0);
-  result.phases.push_back({"network simplex", seconds_since(start)});
 
-  start = clock_type::now();
+  clock.start("certificates");
   progress.show("certificates", 0.0);
   std::vector<double> lo;
   const double lower = lower_certificate(solved, costs, masses, lo);
   const double upper = upper_certificate(solved, costs, summary, masses, ka, kb);
   result.value = interval(lower, upper);
-  result.phases.push_back({"certificates", seconds_since(start)});
+  clock.stop();
   progress.show("certificates", 1.0);
   result.note = solved.optimal() ? "dual certificate and primal plan from the network simplex"
                                  : "the network simplex found no optimum; product plan used";
 
   lp_written = false;
   if (!lp_file.empty()) {
-    start = clock_type::now();
+    clock.start("LP file");
     std::string error;
     lp_written = write_transport_lp(lp_file, ka, kb, 1.0 / kMassScale, lo, error);
-    result.phases.push_back({"LP file", seconds_since(start)});
+    clock.stop();
   }
   progress.finish();
   return result;

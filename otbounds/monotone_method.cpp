@@ -1,15 +1,18 @@
 #include "otbounds/monotone_method.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "domain/domain.h"
 #include "domain/eval.h"
 #include "otbounds/density_integral.h"
+#include "otbounds/derivative_size.h"
 #include "otbounds/distribution.h"
+#include "otbounds/phase_clock.h"
 
 // Why each piece's enclosure holds.
 //
@@ -34,12 +37,6 @@
 
 namespace {
 
-using clock_type = std::chrono::steady_clock;
-
-double seconds_since(clock_type::time_point start) {
-  return std::chrono::duration<double>(clock_type::now() - start).count();
-}
-
 bool bounded(const interval& v) {
   return !v.isEmpty() && std::isfinite(v.inf()) && std::isfinite(v.sup());
 }
@@ -58,19 +55,32 @@ struct piece {
 class comonotone_integrand {
  public:
   explicit comonotone_integrand(const transport_problem& problem)
-      : fx_(problem.mu, "x"), fy_(problem.nu, "y"), cost_(problem.cost) {
-    expression source = problem.cost;
-    expression cx = source.derive("x");
-    expression cy = source.derive("y");
-    cxx_ = cx.derive("x");
-    cxy_ = cx.derive("y");
-    cyy_ = cy.derive("y");
-    cx_ = cx;
-    cy_ = cy;
+      : fx_(problem.mu, "x", problem.mu_mass),
+        fy_(problem.nu, "y", problem.nu_mass),
+        cost_(problem.cost) {
     box_.intervals["x"] = interval(0.0);
     box_.intervals["y"] = interval(0.0);
-    second_order_ = !(cx_.tree.empty() || cy_.tree.empty() || cxx_.tree.empty() ||
-                      cxy_.tree.empty() || cyy_.tree.empty());
+    // Each derivative is built only when its size is known to stay reasonable;
+    // without all five the pieces keep the first-order enclosure.
+    const std::optional<expression> cx = derivative_within(problem.cost, "x");
+    const std::optional<expression> cy = derivative_within(problem.cost, "y");
+    if (!cx || !cy) return;
+    const std::optional<expression> cxx = derivative_within(*cx, "x");
+    const std::optional<expression> cxy = derivative_within(*cx, "y");
+    const std::optional<expression> cyy = derivative_within(*cy, "y");
+    if (!cxx || !cxy || !cyy) return;
+    cx_ = *cx;
+    cy_ = *cy;
+    cxx_ = *cxx;
+    cxy_ = *cxy;
+    cyy_ = *cyy;
+    second_order_ = true;
+  }
+
+  bool second_order() const { return second_order_; }
+  std::size_t records() const {
+    return cost_.tree.size() + cx_.tree.size() + cy_.tree.size() + cxx_.tree.size() +
+           cxy_.tree.size() + cyy_.tree.size() + fx_.records() + fy_.records();
   }
 
   const density_integral& mu() const { return fx_; }
@@ -123,6 +133,11 @@ constexpr double kNoProgress = 0.95;
 // resolution of the quantile enclosures dominates.
 constexpr std::size_t kStallCheckFrom = 1024;
 constexpr double kStall = 0.7;
+// Records evaluated at most by the refinement (a few seconds): long texts get
+// fewer pieces rather than minutes of work. A piece evaluates the cost and its
+// derivatives a few times and each density a few dozen times (quantile steps).
+constexpr double kQuadratureRecords = 5e8;
+constexpr double kDensityEvaluationsPerPiece = 40.0;
 
 double total_width(const std::vector<piece>& pieces) {
   double w = 0.0;
@@ -151,16 +166,22 @@ transport_bounds monotone_bounds(const transport_problem& problem, double tol,
   transport_bounds result;
   result.method = "monotone";
 
-  auto start = clock_type::now();
+  phase_clock clock(result.phases);
+  clock.start("distribution functions");
   progress.show("distribution functions", 0.0);
   comonotone_integrand integrand(problem);
+  const double work_per_piece =
+      4.0 * static_cast<double>(integrand.records()) +
+      kDensityEvaluationsPerPiece *
+          static_cast<double>(integrand.mu().records() + integrand.nu().records());
+  max_pieces = static_cast<int>(std::min(static_cast<double>(max_pieces),
+                                         std::max(64.0, kQuadratureRecords / work_per_piece)));
   const distribution mu(integrand.mu());
   const distribution nu(integrand.nu());
   const auto quantiles_at = [&](double t) { return quantiles{mu.quantile(t), nu.quantile(t)}; };
-  result.phases.push_back({"distribution functions", seconds_since(start)});
   progress.show("distribution functions", 1.0);
 
-  start = clock_type::now();
+  clock.start("quadrature");
   const int first = 1 << kFirstLevels;
   std::vector<quantiles> grid(2 * first + 1);
   for (int k = 0; k <= 2 * first; ++k) grid[k] = quantiles_at(k / (2.0 * first));
@@ -224,7 +245,9 @@ transport_bounds monotone_bounds(const transport_problem& problem, double tol,
     const double split = left.value.width() + right.value.width();
     // Halves that are not narrower leave the heap: the quantile enclosures, not
     // the length of the piece, limit them now.
-    const bool progressing = split <= kNoProgress * parent.value.width();
+    // A width that is not a finite number never counts as progress, so that such
+    // pieces leave the heap and the loop ends.
+    const bool progressing = std::isfinite(split) && split <= kNoProgress * parent.value.width();
     width += split - parent.value.width();
     if (!std::isfinite(width)) width = total_width(pieces) + split - parent.value.width();
     pieces[static_cast<std::size_t>(index)] = left;
@@ -240,6 +263,9 @@ transport_bounds monotone_bounds(const transport_problem& problem, double tol,
     }
   }
   const interval sum = total(pieces);
+  const std::string order = integrand.second_order()
+                                ? "second-order quadrature where both densities are positive"
+                                : "first-order quadrature (derivatives of the cost too large)";
   result.value = sum;
   result.resolution = static_cast<int>(pieces.size());
   if (sum.width() < tol) {
@@ -249,7 +275,8 @@ transport_bounds monotone_bounds(const transport_problem& problem, double tol,
   } else {
     result.note = "stopped at the limit of pieces";
   }
-  result.phases.push_back({"quadrature", seconds_since(start)});
+  result.note += "; " + order;
+  clock.stop();
   progress.finish();
   return result;
 }

@@ -2,31 +2,48 @@
 
 #include <getopt.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 
+#include "otbounds/quoted_text.h"
+
 namespace {
 
-enum long_only : int { kMu = 256, kNu, kCost, kMethod, kTol, kLp, kJson, kProgress };
+enum long_only : int { kMu = 256, kNu, kCost, kMethod, kTol, kLp, kJson, kProgress, kNormalise };
 
 const option kLongOptions[] = {
-    {"mu", required_argument, nullptr, kMu},
-    {"nu", required_argument, nullptr, kNu},
-    {"cost", required_argument, nullptr, kCost},
-    {"method", required_argument, nullptr, kMethod},
-    {"cells", required_argument, nullptr, 'n'},
-    {"tol", required_argument, nullptr, kTol},
-    {"lp", required_argument, nullptr, kLp},
-    {"json", no_argument, nullptr, kJson},
-    {"progress", no_argument, nullptr, kProgress},
-    {"help", no_argument, nullptr, 'h'},
-    {nullptr, 0, nullptr, 0},
+    {"mu", required_argument, nullptr, kMu},       {"nu", required_argument, nullptr, kNu},
+    {"cost", required_argument, nullptr, kCost},   {"method", required_argument, nullptr, kMethod},
+    {"cells", required_argument, nullptr, 'n'},    {"tol", required_argument, nullptr, kTol},
+    {"lp", required_argument, nullptr, kLp},       {"json", no_argument, nullptr, kJson},
+    {"progress", no_argument, nullptr, kProgress}, {"normalise", no_argument, nullptr, kNormalise},
+    {"help", no_argument, nullptr, 'h'},           {nullptr, 0, nullptr, 0},
 };
 
 // The option as the user wrote it, for messages about a missing or unknown option.
 std::string written(char** argv, int index) {
   return index >= 1 && argv[index] != nullptr ? std::string(argv[index]) : std::string("?");
+}
+
+// The text without blanks at either end: " 10" and "10 " are read alike.
+std::string trimmed(const std::string& text) {
+  const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+  std::size_t first = 0;
+  std::size_t last = text.size();
+  while (first < last && blank(text[first])) ++first;
+  while (last > first && blank(text[last - 1])) --last;
+  return text.substr(first, last - first);
+}
+
+// getopt_long answers "--json=1" as an unknown option with optopt set to the
+// option's code; say instead that the option takes no value.
+bool takes_no_value(int code) {
+  for (const option& o : kLongOptions) {
+    if (o.name != nullptr && o.val == code && o.has_arg == no_argument) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -57,26 +74,28 @@ std::string parse_options(int argc, char** argv, options& out) {
         } else if (m == "monotone") {
           out.method = method_choice::monotone;
         } else {
-          return "--method: \"" + m + "\" is not one of auto, grid, monotone";
+          return "--method: " + quoted(m) + " is not one of auto, grid, monotone";
         }
         break;
       }
       case 'n': {
+        const std::string text = trimmed(optarg);
         char* end = nullptr;
         errno = 0;
-        const long v = std::strtol(optarg, &end, 10);
-        if (end == optarg || *end != '\0' || errno != 0 || v < kMinCells || v > kMaxCells) {
-          return "-n: \"" + std::string(optarg) + "\" is not a whole number from " +
+        const long v = std::strtol(text.c_str(), &end, 10);
+        if (text.empty() || *end != '\0' || errno != 0 || v < kMinCells || v > kMaxCells) {
+          return "-n: " + quoted(optarg) + " is not a whole number from " +
                  std::to_string(kMinCells) + " to " + std::to_string(kMaxCells);
         }
         out.n = static_cast<int>(v);
         break;
       }
       case kTol: {
+        const std::string text = trimmed(optarg);
         char* end = nullptr;
-        const double v = std::strtod(optarg, &end);
-        if (end == optarg || *end != '\0' || !std::isfinite(v) || !(v > 0.0)) {
-          return "--tol: \"" + std::string(optarg) + "\" is not a positive number";
+        const double v = std::strtod(text.c_str(), &end);
+        if (text.empty() || *end != '\0' || !std::isfinite(v) || !(v > 0.0)) {
+          return "--tol: " + quoted(optarg) + " is not a positive number";
         }
         out.tol = v;
         break;
@@ -91,16 +110,25 @@ std::string parse_options(int argc, char** argv, options& out) {
       case kProgress:
         out.progress = true;
         break;
+      case kNormalise:
+        out.normalise = true;
+        break;
       case 'h':
         out.help = true;
         break;
       case ':':
-        return written(argv, optind - 1) + ": a value is missing";
-      default:
-        return written(argv, before < argc ? before : optind - 1) + ": unknown option";
+        return cut(written(argv, optind - 1)) + ": a value is missing";
+      default: {
+        const std::string arg = written(argv, before < argc ? before : optind - 1);
+        const std::size_t equals = arg.find('=');
+        if (arg.rfind("--", 0) == 0 && equals != std::string::npos && takes_no_value(optopt)) {
+          return cut(arg.substr(0, equals)) + ": the option takes no value";
+        }
+        return cut(arg) + ": unknown option";
+      }
     }
   }
-  if (optind < argc) return std::string(argv[optind]) + ": unexpected argument";
+  if (optind < argc) return cut(argv[optind]) + ": unexpected argument";
   if (out.method == method_choice::monotone && !out.lp_file.empty()) {
     return "--lp: only the grid method solves a linear programme";
   }
@@ -129,6 +157,11 @@ cost = (x-y)^2, whose exact value is 2/105.
   -n, --cells N     cells per marginal for grid (default 300, at most 4096)
   --tol EPS         target width for monotone (default 1e-6)
   --lp FILE         write the grid's discrete programme in CPLEX LP format
+                    (--lp with auto runs the grid, which is the method that
+                    has one; with monotone it is an error)
+  --normalise       divide each density by an enclosure of its total mass
+                    (printed in the note); the bounds hold for every mass in
+                    that enclosure
   --json            print the result as one JSON object (keys lower, upper,
                     width, method, n, seconds, note, phases)
   --progress        show a progress bar on standard error
@@ -136,8 +169,18 @@ cost = (x-y)^2, whose exact value is 2/105.
 
 Texts use the toolkit's expression language: + - * / ^ ( ), sin cos exp ln sqrt
 tan atan sinh cosh sqr, decimal numbers; exponents must be whole constants.
+Every decimal constant is taken as its nearest double (0.1 and 1e-400 are not
+doubles): the certificate is about the problem with those doubles, and the
+note names the constants that were rounded.
 A density must be defined, bounded and (by its enclosure) not negative on
-[0, 1], with total mass 1.
+[0, 1]; its total mass is enclosed to a width of 1e-9 or the text is refused,
+and that enclosure must contain 1 (unless --normalise).
+The cost must be proved defined and bounded on the unit square (no division
+by a number that may be 0, no ln or sqrt outside its domain, no overflow).
+The note says which order of quadrature was used for the masses (4, 2 or 0:
+derivatives too long to build are not built) and, for monotone, for the pieces.
+Long texts are limited by budgets of work rather than by time: a grid too large
+for a long cost is refused with the largest -n that fits.
 
 Examples:
   otbounds
@@ -145,8 +188,10 @@ Examples:
   otbounds --nu "2*y" --tol 1e-10
   otbounds --cost "-((x-y)^2)" --json
   otbounds --mu "6*x*(1-x)" --cost "sqrt(sqr(x-y)+1)" --progress
+  otbounds --mu "exp(x)/(2.718281828-1)" --normalise
 
-Exit status: 0 on success, 2 when an option or a text is rejected, 1 when the
-LP file cannot be written.
+Exit status: 0 on success, 2 when an option or a text is rejected (one line on
+standard error naming the option; long texts are quoted cut), 1 when the LP
+file cannot be written.
 )help";
 }

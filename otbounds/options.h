@@ -17,6 +17,7 @@ struct options {
   bool json = false;
   bool progress = false;
   bool help = false;
+  bool normalise = false;  // divide each density by its enclosed mass
 };
 
 // Smallest and largest accepted -n: the grid method keeps n^2 cost enclosures.

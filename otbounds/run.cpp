@@ -1,24 +1,23 @@
 #include "otbounds/run.h"
 
-#include <chrono>
+#include <algorithm>
+#include <cmath>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "otbounds/grid_method.h"
+#include "otbounds/inexact_constants.h"
 #include "otbounds/monotone_method.h"
 #include "otbounds/options.h"
+#include "otbounds/phase_clock.h"
 #include "otbounds/progress_bar.h"
+#include "otbounds/quoted_text.h"
 #include "otbounds/report.h"
 #include "otbounds/sign_proof.h"
 #include "otbounds/transport_problem.h"
 
 namespace {
-
-using clock_type = std::chrono::steady_clock;
-
-double seconds_since(clock_type::time_point start) {
-  return std::chrono::duration<double>(clock_type::now() - start).count();
-}
 
 const char* verdict_text(sign_verdict v) {
   switch (v) {
@@ -30,6 +29,44 @@ const char* verdict_text(sign_verdict v) {
       return "the sign of d2c/dxdy could not be decided";
   }
   return "";
+}
+
+// Cost records the grid method evaluates at most (n^2 cells of the square, about
+// 20 s at worst): a long cost text is refused with the largest n that fits rather than
+// computed for minutes.
+constexpr double kGridRecords = 5e8;
+
+// The largest n whose grid stays within kGridRecords for this cost.
+int largest_grid(const transport_problem& problem) {
+  const double records = static_cast<double>(problem.cost.tree.size());
+  return static_cast<int>(
+      std::min<double>(kMaxCells, std::floor(std::sqrt(kGridRecords / records))));
+}
+
+std::string bracket(const interval& v) {
+  return "[" + decimal_down(v.inf(), 17) + ", " + decimal_up(v.sup(), 17) + "]";
+}
+
+// What the reader must know besides the enclosure: the order of the mass
+// quadrature, the masses divided out, the constants that were rounded.
+std::string details(const transport_problem& problem, const problem_texts& texts) {
+  std::string d = "mass quadrature of order " + std::to_string(problem.mu_order) + " (mu) and " +
+                  std::to_string(problem.nu_order) + " (nu)";
+  if (problem.normalised) {
+    d += "; densities divided by their masses, mu in " + bracket(problem.mu_mass) + ", nu in " +
+         bracket(problem.nu_mass);
+  }
+  std::vector<std::string> rounded;
+  for (const std::string* text : {&texts.mu, &texts.nu, &texts.cost}) {
+    for (const std::string& c : inexact_constants(*text)) rounded.push_back(cut(c));
+  }
+  if (!rounded.empty()) {
+    d += "; constants taken as the nearest doubles:";
+    for (std::size_t i = 0; i < rounded.size() && i < 3; ++i)
+      d += (i == 0 ? " " : ", ") + rounded[i];
+    if (rounded.size() > 3) d += ", ...";
+  }
+  return d;
 }
 
 }  // namespace
@@ -46,24 +83,30 @@ int run_otbounds(int argc, char** argv, std::ostream& out, std::ostream& err) {
     return 0;
   }
 
-  auto start = clock_type::now();
+  std::vector<phase_time> phases;
+  phase_clock clock(phases);
+  clock.start("parse and check");
   transport_problem problem;
-  const std::string rejected = load_problem(opts.texts, problem);
+  const std::string rejected = load_problem(opts.texts, problem, opts.normalise);
   if (!rejected.empty()) {
     err << "otbounds: " << rejected << "\n";
     return 2;
   }
-  const phase_time checking{"parse and check", seconds_since(start)};
+  clock.stop();
 
   progress_bar progress(opts.progress ? &err : nullptr);
-  bool use_grid = opts.method == method_choice::grid;
-  std::string reason = "grid method requested";
-  phase_time proving{"sign proof", 0.0};
+  // Only the grid solves a linear programme, so asking for its file makes auto
+  // pick the grid.
+  const bool lp_asked = !opts.lp_file.empty();
+  bool use_grid =
+      opts.method == method_choice::grid || (opts.method == method_choice::automatic && lp_asked);
+  std::string reason =
+      opts.method == method_choice::grid ? "grid method requested" : "grid method chosen for --lp";
   if (!use_grid) {
-    start = clock_type::now();
+    clock.start("sign proof");
     progress.show("sign proof", 0.0);
     const sign_outcome sign = prove_mixed_derivative_nonpositive(problem.cost);
-    proving.seconds = seconds_since(start);
+    clock.stop();
     reason = verdict_text(sign.verdict);
     if (sign.verdict != sign_verdict::proved) {
       if (opts.method == method_choice::monotone) {
@@ -76,6 +119,13 @@ int run_otbounds(int argc, char** argv, std::ostream& out, std::ostream& err) {
     }
   }
 
+  if (use_grid && opts.n > largest_grid(problem)) {
+    progress.finish();
+    err << "otbounds: -n: a grid of " << opts.n << " cells per marginal on a cost of "
+        << problem.cost.tree.size() << " records needs too many evaluations; use -n "
+        << largest_grid(problem) << " or less\n";
+    return 2;
+  }
   transport_bounds bounds;
   bool lp_written = false;
   if (use_grid) {
@@ -83,20 +133,15 @@ int run_otbounds(int argc, char** argv, std::ostream& out, std::ostream& err) {
   } else {
     bounds = monotone_bounds(problem, opts.tol, progress);
   }
-  bounds.note = reason + "; " + bounds.note;
-  bounds.phases.insert(bounds.phases.begin(), checking);
-  if (opts.method != method_choice::grid) bounds.phases.insert(bounds.phases.begin() + 1, proving);
+  bounds.note = reason + "; " + bounds.note + "; " + details(problem, opts.texts);
+  bounds.phases.insert(bounds.phases.begin(), phases.begin(), phases.end());
 
-  if (!opts.lp_file.empty() && !use_grid) {
-    err << "otbounds: --lp: the monotone method was used, so no programme was written to "
-        << opts.lp_file << "\n";
-  }
   if (opts.json) {
     out << json_report(bounds);
   } else {
     out << text_report(bounds, problem.mu.text, problem.nu.text, problem.cost.text);
   }
-  if (!opts.lp_file.empty() && use_grid && !lp_written) {
+  if (lp_asked && !lp_written) {
     err << "otbounds: --lp: cannot write " << opts.lp_file << "\n";
     return 1;
   }

@@ -1,16 +1,35 @@
 #include "otbounds/sign_proof.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "domain/domain.h"
 #include "domain/eval.h"
+#include "otbounds/derivative_size.h"
+
+namespace {
+
+// Records evaluated at most by the proof.
+constexpr double kSignRecords = 2e8;
+
+}  // namespace
 
 sign_outcome prove_mixed_derivative_nonpositive(const expression& cost, int max_boxes) {
-  expression source = cost;
-  const expression mixed = source.derive("x").derive("y");
+  // Each derivative is built only when its size bound is reasonable; a cost too
+  // large for that is left undecided (the grid method takes it).
+  const std::optional<expression> cx = derivative_within(cost, "x");
+  if (!cx) return {sign_verdict::undecided, 0};
+  const std::optional<expression> mixed_or_none = derivative_within(*cx, "y");
+  if (!mixed_or_none) return {sign_verdict::undecided, 0};
+  const expression& mixed = *mixed_or_none;
   const int root = static_cast<int>(mixed.tree.size()) - 1;
   if (root < 0) return {sign_verdict::undecided, 0};
+  // A bounded number of records evaluated in all, so that a long cost is decided
+  // (or left undecided) in seconds.
+  max_boxes = static_cast<int>(std::min<double>(
+      max_boxes, std::max(64.0, kSignRecords / static_cast<double>(mixed.tree.size()))));
 
   struct square {
     interval x, y;

@@ -1,21 +1,37 @@
 #include "otbounds/transport_problem.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <set>
 #include <sstream>
+#include <tuple>
 #include <vector>
 
 #include "domain/domain.h"
 #include "domain/eval.h"
 #include "expression/parse.h"
+#include "otbounds/definition_check.h"
 #include "otbounds/density_integral.h"
+#include "otbounds/quoted_text.h"
+#include "otbounds/report.h"
 
 namespace {
 
 // Pieces of [0, 1] used at most to prove that a density is bounded and not
 // negative: bisection stops at width 2^-kDepth.
 constexpr int kDepth = 14;
+// The cost is proved defined on pieces of the square down to side 2^-kCostDepth.
+constexpr int kCostDepth = 7;
+// Records evaluated at most by one check (a piece evaluates the whole tree), so
+// that a long text is refused in seconds rather than checked for minutes.
+constexpr double kCheckRecords = 4e7;
+// Records evaluated at most while the total mass is refined (a few seconds).
+constexpr double kMassRecords = 1e8;
+// Pieces of [0, 1] at most for the total mass.
+constexpr double kMassPieces = 1 << 16;
+// Cells of [0, 1] whose masses are summed pairwise for a narrow total.
+constexpr int kMassCells = 256;
 
 int root_of(const std::vector<Node>& tree) {
   return static_cast<int>(tree.size()) - 1;
@@ -38,8 +54,8 @@ std::vector<int> reachable(const std::vector<Node>& tree, int root) {
   return seen;
 }
 
-std::string quoted(const std::string& text) {
-  return "\"" + text + "\"";
+long check_budget(const std::vector<Node>& tree) {
+  return static_cast<long>(std::max(64.0, kCheckRecords / static_cast<double>(tree.size() + 1)));
 }
 
 std::string number(double v) {
@@ -55,6 +71,13 @@ std::string bracket(const interval& v) {
   s.precision(6);
   s << "[" << v.inf() << ", " << v.sup() << "]";
   return s.str();
+}
+
+// An enclosure printed with enough digits to show its width, still enclosing.
+std::string fine_bracket(const interval& v) {
+  if (v.isEmpty()) return "the empty set";
+  const int digits = digits_for(v.inf(), v.sup());
+  return "[" + decimal_down(v.inf(), digits) + ", " + decimal_up(v.sup(), digits) + "]";
 }
 
 // Every variable name under the root, exponents and partial-derivative symbols
@@ -107,16 +130,21 @@ std::string check_formula(const std::string& option, const std::string& text,
 
 // Bisects [0, 1] until the density's enclosure on every piece is bounded and not
 // below 0, or a piece of the smallest width still fails.
-std::string check_density(const std::string& option, const std::string& var, const expression& f) {
-  const density_integral integral(f, var);
+std::string check_density(const std::string& option, const std::string& var, const expression& f,
+                          const density_integral& integral) {
   struct piece {
     double a, b;
     int depth;
   };
   std::vector<piece> pending{{0.0, 1.0, 0}};
+  long budget = check_budget(f.tree);
   while (!pending.empty()) {
     const piece p = pending.back();
     pending.pop_back();
+    if (budget-- <= 0) {
+      return option + ": the density " + quoted(f.text) +
+             " is too large to be checked within the budget of evaluations";
+    }
     const interval v = integral.range(p.a, p.b);
     const std::string where = var + " in [" + number(p.a) + ", " + number(p.b) + "]";
     if (v.isEmpty()) {
@@ -135,12 +163,70 @@ std::string check_density(const std::string& option, const std::string& var, con
     pending.push_back({m, p.b, p.depth + 1});
     pending.push_back({p.a, m, p.depth + 1});
   }
-  const interval total = integral.mass(0.0, 1.0, 1e-15, 4096);
-  if (!interval(1.0).subset(total)) {
-    return option + ": the total mass of the density " + quoted(f.text) + " is enclosed in " +
-           bracket(total) + ", which does not contain 1";
+  const std::string undefined = prove_defined(f.tree, false, kDepth, check_budget(f.tree));
+  if (!undefined.empty()) {
+    return option + ": the density " + quoted(f.text) +
+           " is not proved defined on [0, 1]: " + undefined;
   }
   return std::string();
+}
+
+// Encloses the mass of cells first .. last - 1 of kMassCells equal cells of [0, 1],
+// summed pairwise.
+interval pairwise_mass(const density_integral& integral, int first, int last) {
+  if (last - first == 1) {
+    return integral.mass(first / static_cast<double>(kMassCells),
+                         (first + 1) / static_cast<double>(kMassCells), 1e-15, 16);
+  }
+  const int middle = first + (last - first) / 2;
+  return pairwise_mass(integral, first, middle) + pairwise_mass(integral, middle, last);
+}
+
+// Encloses the total mass of a checked density to a width of at most kMassWidth,
+// within a budget of evaluations; the message of the fault, or the empty string
+// with mass set. The mass must contain 1 unless the density is to be normalised.
+std::string check_mass(const std::string& option, const expression& f,
+                       const density_integral& integral, bool normalise, interval& mass,
+                       int& order) {
+  order = integral.order();
+  // Pieces the budget of evaluations allows (each piece evaluates f and its
+  // derivatives about twice).
+  const double budget =
+      std::clamp(kMassRecords / (2.0 * static_cast<double>(integral.records())), 16.0, kMassPieces);
+  // Smooth densities reach a width near the rounding floor within 4096 pieces;
+  // others get more pieces, aiming at the accepted width only, since far below it
+  // the rounding of many pieces would add up.
+  mass = integral.mass(0.0, 1.0, 1e-15, static_cast<int>(std::min(budget, 4096.0)));
+  if (normalise && budget >= 2.0 * 4096.0) {
+    // The running sum above rounds outward once per piece; cells summed pairwise
+    // round about log2(cells) times. Both enclose the mass, so their intersection
+    // does, and a narrow mass keeps the division by it (--normalise) from widening
+    // every later enclosure (so only --normalise needs it).
+    mass = mass.intersect(pairwise_mass(integral, 0, kMassCells));
+  }
+  if (!(mass.width() <= kMassWidth) && budget > 4096.0) {
+    mass = mass.intersect(integral.mass(0.0, 1.0, kMassWidth / 2, static_cast<int>(budget)));
+  }
+  if (!(mass.width() <= kMassWidth)) {
+    return option + ": the total mass of the density " + quoted(f.text) +
+           " cannot be enclosed to a width of 1e-9 (reached " + fine_bracket(mass) + ")";
+  }
+  if (!normalise && !interval(1.0).subset(mass)) {
+    return option + ": the total mass of the density " + quoted(f.text) + " is enclosed in " +
+           fine_bracket(mass) + ", which does not contain 1 (--normalise divides by it)";
+  }
+  if (normalise && !(mass.inf() > 0.0)) {
+    return option + ": the total mass of the density " + quoted(f.text) + " is enclosed in " +
+           fine_bracket(mass) + ", which is not above 0";
+  }
+  return std::string();
+}
+
+std::string check_cost(const std::string& text, const expression& cost) {
+  const std::string fault = prove_defined(cost.tree, true, kCostDepth, check_budget(cost.tree));
+  if (fault.empty()) return fault;
+  return "--cost: " + quoted(text) +
+         " is not proved defined and bounded on the unit square: " + fault;
 }
 
 }  // namespace
@@ -161,12 +247,19 @@ bool parse_completely(const std::string& text, expression& out) {
   return !out.tree.empty() && reachable(out.tree, root_of(out.tree)).size() == out.tree.size();
 }
 
-std::string load_problem(const problem_texts& texts, transport_problem& out) {
+std::string load_problem(const problem_texts& texts, transport_problem& out, bool normalise) {
   std::string fault = check_formula("--mu", texts.mu, {"x"}, "x", out.mu);
   if (fault.empty()) fault = check_formula("--nu", texts.nu, {"y"}, "y", out.nu);
   if (fault.empty()) fault = check_formula("--cost", texts.cost, {"x", "y"}, "x and y", out.cost);
-  if (fault.empty()) fault = check_density("--mu", "x", out.mu);
-  if (fault.empty()) fault = check_density("--nu", "y", out.nu);
+  // Each density's derivatives are built once, for both of its checks.
+  for (const auto& [option, var, f, mass, order] :
+       {std::tuple{"--mu", "x", &out.mu, &out.mu_mass, &out.mu_order},
+        std::tuple{"--nu", "y", &out.nu, &out.nu_mass, &out.nu_order}}) {
+    if (!fault.empty()) break;
+    const density_integral integral(*f, var);
+    fault = check_density(option, var, *f, integral);
+    if (fault.empty()) fault = check_mass(option, *f, integral, normalise, *mass, *order);
+  }
   if (fault.empty()) {
     domain square;
     square.intervals["x"] = interval(0.0, 1.0);
@@ -174,6 +267,13 @@ std::string load_problem(const problem_texts& texts, transport_problem& out) {
     if (eval_subtree(out.cost.tree, root_of(out.cost.tree), square).isEmpty()) {
       fault = "--cost: " + quoted(texts.cost) + " cannot be evaluated on the unit square";
     }
+  }
+  if (fault.empty()) fault = check_cost(texts.cost, out.cost);
+  if (fault.empty() && normalise) {
+    out.normalised = true;
+  } else {
+    out.mu_mass = interval(1.0);
+    out.nu_mass = interval(1.0);
   }
   return fault;
 }
