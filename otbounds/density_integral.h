@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "domain/compiled.h"
 #include "domain/domain.h"
 #include "expression/expression.h"
 #include "interval/interval.h"
@@ -33,8 +34,8 @@ class density_integral {
   interval at(int order, const interval& where) const;
 
   std::string var_;
-  std::vector<expression> derivatives_;  // f, f', f'', ... as far as they were built
-  mutable domain box_;                   // reused evaluation box (one variable)
+  std::vector<expression> derivatives_;        // f, f', f'', ... as far as they were built
+  std::vector<compiled_expression> compiled_;  // the same, compiled over var
 };
 
 #endif

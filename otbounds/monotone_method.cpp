@@ -1,13 +1,15 @@
 #include "otbounds/monotone_method.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
+#include "domain/compiled.h"
 #include "domain/domain.h"
-#include "domain/eval.h"
 #include "otbounds/density_integral.h"
 #include "otbounds/distribution.h"
 
@@ -58,19 +60,20 @@ struct piece {
 class comonotone_integrand {
  public:
   explicit comonotone_integrand(const transport_problem& problem)
-      : fx_(problem.mu, "x"), fy_(problem.nu, "y"), cost_(problem.cost) {
+      : fx_(problem.mu, "x"), fy_(problem.nu, "y"), cost_(problem.cost, kVariables) {
     expression source = problem.cost;
     expression cx = source.derive("x");
     expression cy = source.derive("y");
-    cxx_ = cx.derive("x");
-    cxy_ = cx.derive("y");
-    cyy_ = cy.derive("y");
-    cx_ = cx;
-    cy_ = cy;
-    box_.intervals["x"] = interval(0.0);
-    box_.intervals["y"] = interval(0.0);
-    second_order_ = !(cx_.tree.empty() || cy_.tree.empty() || cxx_.tree.empty() ||
-                      cxy_.tree.empty() || cyy_.tree.empty());
+    const expression cxx = cx.derive("x");
+    const expression cxy = cx.derive("y");
+    const expression cyy = cy.derive("y");
+    cx_ = compiled_expression(cx, kVariables);
+    cy_ = compiled_expression(cy, kVariables);
+    cxx_ = compiled_expression(cxx, kVariables);
+    cxy_ = compiled_expression(cxy, kVariables);
+    cyy_ = compiled_expression(cyy, kVariables);
+    second_order_ = !(cx.tree.empty() || cy.tree.empty() || cxx.tree.empty() || cxy.tree.empty() ||
+                      cyy.tree.empty());
   }
 
   const density_integral& mu() const { return fx_; }
@@ -100,16 +103,17 @@ class comonotone_integrand {
   }
 
  private:
-  interval at(const expression& e, const interval& x, const interval& y) {
-    box_.intervals["x"] = x;
-    box_.intervals["y"] = y;
-    return eval_subtree(e.tree, static_cast<int>(e.tree.size()) - 1, box_);
+  // The natural enclosure of e over the box {x: x, y: y}, bit for bit.
+  static interval at(const compiled_expression& e, const interval& x, const interval& y) {
+    const std::array<interval, 2> box{x, y};
+    return e(box);
   }
 
+  inline static const std::vector<std::string> kVariables{"x", "y"};
   density_integral fx_, fy_;
-  expression cost_, cx_, cy_, cxx_, cxy_, cyy_;
+  // The cost and its derivatives, compiled over the values of x and y.
+  compiled_expression cost_, cx_, cy_, cxx_, cxy_, cyy_;
   bool second_order_ = false;
-  domain box_;
 };
 
 // The first pieces are 2^kFirstLevels equal parts of [0, 1].
