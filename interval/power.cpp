@@ -42,9 +42,76 @@ double mpfr_power(double a, int n, mpfr_rnd_t direction) {
   return r;
 }
 
+// A double-double number hi + lo with |lo| <= ulp(hi) / 2.
+struct double_double {
+  double hi;
+  double lo;
+};
+
+// x * y in double-double arithmetic, with a fused multiply-add for the exact
+// error of hi * hi. Why the error is below 8u^2 |x y| (u = 2^-53), provided no
+// partial result leaves [2^-900, 2^1000]: the product hi_x hi_y = p + e is exact;
+// the cross terms hi_x lo_y + lo_x hi_y (at most 2u |x y|) are rounded twice,
+// within 3u^2 |x y|; lo_x lo_y (at most u^2 |x y|) is dropped; their sum with e is
+// rounded once more (3u^2 |x y|); the last step is an exact renormalisation. When
+// both low parts are 0 the result is exact.
+[[gnu::always_inline]] inline double_double times(const double_double& x, const double_double& y) {
+  const double p = x.hi * y.hi;
+  const double e = rounding::fused(x.hi, y.hi, -p);
+  const double cross = rounding::fused(x.hi, y.lo, x.lo * y.hi);
+  const double s = e + cross;
+  const double hi = p + s;
+  return {hi, s - (hi - p)};
+}
+
+// Correctly rounded bounds of a^m for a normal double a > 0 and m >= 4, by binary
+// powering in double-double arithmetic; false when the exponent range does not
+// allow it or the approximation cannot decide the rounding (then MPFR does).
+// Why the bounds hold: every partial power lies between a^1 and a^m, so the range
+// check keeps all of them in [2^-900, 2^1000], where every double-double product is
+// within 8u^2 relative error and its parts are normal. Binary powering raises each
+// product's error factor to at most the power of a it carries, m + log2(m) + 1 in
+// all; with m <= 1000 (which the range forces) the result h + l is within
+// 2^13 u^2 < 2^-92 of a^m, relatively. As |l| <= ulp(h) / 2, a^m lies strictly
+// between h and its neighbour on the side of l whenever |l| exceeds 2^-88 h; while
+// every product was exact, h + l is a^m itself and the sign of l decides alone.
+[[gnu::always_inline]] inline bool double_double_power(double a, unsigned m, double& down,
+                                                       double& up) {
+  const int e = std::ilogb(a);
+  const long low = static_cast<long>(m) * e;
+  const long high = static_cast<long>(m) * (e + 1);
+  if (!(a >= DBL_MIN) || !(a <= DBL_MAX) || low < -900 || high > 1000) return false;
+  double_double base{a, 0.0};
+  double_double result{1.0, 0.0};
+  bool exact = true;
+  bool first = true;
+  for (;;) {
+    if (m & 1u) {
+      if (first) {
+        result = base;
+        first = false;
+      } else {
+        exact = exact && result.lo == 0.0 && base.lo == 0.0;
+        result = times(result, base);
+      }
+    }
+    m >>= 1u;
+    if (m == 0) break;
+    exact = exact && base.lo == 0.0;
+    base = times(base, base);
+  }
+  const double h = result.hi;
+  const double l = result.lo;
+  if (!exact && !(std::fabs(l) > 0x1p-88 * h)) return false;
+  down = l < 0.0 ? rounding::next_down(h) : h;
+  up = l > 0.0 ? rounding::next_up(h) : h;
+  return true;
+}
+
 // Bounds of a^n for a >= 0 and n != 0. Squares and reciprocals need one correctly
-// rounded operation; cubes come from two directed products (within 3 ulps); other
-// exponents are exact when the chained products agree and otherwise go to MPFR.
+// rounded operation; cubes come from two directed products (within 3 ulps); higher
+// exponents are correctly rounded from a double-double power, or by MPFR where
+// that cannot decide; negative ones beyond -1 go to MPFR.
 template <bool up>
 [[gnu::always_inline]] inline double power_bound(double a, int n) {
   if (n == 1) return a;
@@ -52,6 +119,11 @@ template <bool up>
   if (n == -1) return up ? rounding::div_up(1.0, a) : rounding::div_down(1.0, a);
   if (n == 3) return chained_power<up>(a, 3);
   if (n > 3) {
+    double down_bound = 0.0;
+    double up_bound = 0.0;
+    if (double_double_power(a, static_cast<unsigned>(n), down_bound, up_bound)) {
+      return up ? up_bound : down_bound;
+    }
     const double d = chained_power<false>(a, static_cast<unsigned>(n));
     if (d == chained_power<true>(a, static_cast<unsigned>(n))) return d;
   }
