@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
+#include <new>
 
 #include "domain/eval_rules.h"
 #include "expression/expression.h"
@@ -80,24 +82,27 @@ bool in_post_order(const std::vector<Node>& tree, int index, const KindTable& ta
 // The enclosure of a tree that in_post_order accepted.
 interval eval_post_order(const std::vector<Node>& tree, int index, const domain& box,
                          const KindTable& table) {
-  std::array<interval, kShallow> values;
+  // Raw storage: constructing kShallow intervals would cost more than the pass.
+  alignas(interval) std::byte storage[kShallow * sizeof(interval)];
+  const auto value = [&storage](int k) {
+    return std::launder(reinterpret_cast<interval*>(storage) + k);
+  };
+  const interval none;
   int top = 0;
   for (int i = 0; i <= index; ++i) {
     const Node& node = tree[static_cast<std::size_t>(i)];
     const auto code = static_cast<unsigned char>(node.type);
     const Kind kind = table.kind[code];
     if (table.arity[code] == 0) {
-      values[static_cast<std::size_t>(top++)] = apply_rule(kind, node, box, interval(), interval());
+      std::construct_at(value(top++), apply_rule(kind, node, box, none, none));
     } else if (table.arity[code] == 1) {
-      interval& operand = values[static_cast<std::size_t>(top - 1)];
-      operand = apply_rule(kind, node, box, operand, interval());
+      *value(top - 1) = apply_rule(kind, node, box, *value(top - 1), none);
     } else {
       --top;
-      interval& left = values[static_cast<std::size_t>(top - 1)];
-      left = apply_rule(kind, node, box, left, values[static_cast<std::size_t>(top)]);
+      *value(top - 1) = apply_rule(kind, node, box, *value(top - 1), *value(top));
     }
   }
-  return values[0];
+  return *value(0);
 }
 
 }  // namespace
