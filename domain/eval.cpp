@@ -46,63 +46,47 @@ constexpr int expanded(int index) {
 // the last values still unused before it). Such a tree is evaluated by one pass in
 // index order over a small stack of values, without the walk's bookkeeping. The
 // pass gives the walk's result bit for bit: each record gets the same rule on the
-// enclosures of the same operands.
-constexpr int kShallow = 32;  // deeper stacks take the general walk
+// enclosures of the same operands. It gives up (false) at the first record that
+// does not fit that shape, or when the stack would exceed kShallow values; the
+// general walk then starts again.
+constexpr int kShallow = 32;
 
-// True when the records 0..index form the subtree of index in post-order with a
-// value stack of at most kShallow entries.
-bool in_post_order(const std::vector<Node>& tree, int index, const KindTable& table) {
-  std::array<int, kShallow> owner;
-  int top = 0;
-  for (int i = 0; i <= index; ++i) {
-    const Node& node = tree[static_cast<std::size_t>(i)];
-    switch (table.arity[static_cast<unsigned char>(node.type)]) {
-      case 0:
-        if (top == kShallow) return false;
-        owner[static_cast<std::size_t>(top++)] = i;
-        break;
-      case 1:
-        if (top < 1 || owner[static_cast<std::size_t>(top - 1)] != node.left) return false;
-        owner[static_cast<std::size_t>(top - 1)] = i;
-        break;
-      case 2:
-        if (top < 2 || owner[static_cast<std::size_t>(top - 1)] != node.right ||
-            owner[static_cast<std::size_t>(top - 2)] != node.left) {
-          return false;
-        }
-        owner[static_cast<std::size_t>(--top - 1)] = i;
-        break;
-      default:
-        return false;  // a code outside the language: the walk decides
-    }
-  }
-  return top == 1;
-}
-
-// The enclosure of a tree that in_post_order accepted.
-interval eval_post_order(const std::vector<Node>& tree, int index, const domain& box,
-                         const KindTable& table) {
+bool eval_post_order(const std::vector<Node>& tree, int index, const domain& box,
+                     const KindTable& table, interval& result) {
   // Raw storage: constructing kShallow intervals would cost more than the pass.
   alignas(interval) std::byte storage[kShallow * sizeof(interval)];
-  const auto value = [&storage](int k) {
-    return std::launder(reinterpret_cast<interval*>(storage) + k);
-  };
-  const interval none;
+  interval* const values = std::launder(reinterpret_cast<interval*>(storage));
+  int owner[kShallow];
+  const interval none = result;  // an operand the rule ignores
   int top = 0;
   for (int i = 0; i <= index; ++i) {
     const Node& node = tree[static_cast<std::size_t>(i)];
     const auto code = static_cast<unsigned char>(node.type);
     const Kind kind = table.kind[code];
-    if (table.arity[code] == 0) {
-      std::construct_at(value(top++), apply_rule(kind, node, box, none, none));
-    } else if (table.arity[code] == 1) {
-      *value(top - 1) = apply_rule(kind, node, box, *value(top - 1), none);
-    } else {
-      --top;
-      *value(top - 1) = apply_rule(kind, node, box, *value(top - 1), *value(top));
+    switch (table.arity[code]) {
+      case 0:
+        if (top == kShallow) return false;
+        std::construct_at(values + top, apply_rule(kind, node, box, none, none));
+        owner[top++] = i;
+        break;
+      case 1:
+        if (top < 1 || owner[top - 1] != node.left) return false;
+        values[top - 1] = apply_rule(kind, node, box, values[top - 1], none);
+        owner[top - 1] = i;
+        break;
+      case 2:
+        if (top < 2 || owner[top - 1] != node.right || owner[top - 2] != node.left) return false;
+        --top;
+        values[top - 1] = apply_rule(kind, node, box, values[top - 1], values[top]);
+        owner[top - 1] = i;
+        break;
+      default:
+        return false;  // a code outside the language: the walk decides
     }
   }
-  return *value(0);
+  if (top != 1) return false;
+  result = values[0];
+  return true;
 }
 
 }  // namespace
@@ -111,7 +95,8 @@ interval eval_subtree(const std::vector<Node>& tree, int index, const domain& bo
   const KindTable& table = kinds();
   const int size = static_cast<int>(tree.size());
   if (index < 0 || index >= size) return unknown_enclosure();
-  if (in_post_order(tree, index, table)) return eval_post_order(tree, index, box, table);
+  interval result;
+  if (eval_post_order(tree, index, box, table, result)) return result;
 
   // Reused from call to call, so that after the first few evaluations none
   // allocates: the transport discretisation evaluates hundreds of thousands of
