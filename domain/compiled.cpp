@@ -7,16 +7,6 @@
 
 namespace {
 
-// Operators read neither their record nor the box; the rule is handed these.
-const Node& operator_record() {
-  static const Node record;
-  return record;
-}
-const domain& no_box() {
-  static const domain box;
-  return box;
-}
-
 // An operand link of the record at index i names a record of the tree only when it
 // points below i; any other link is an absent operand (see eval.h).
 bool linked(int link, int i) {
@@ -100,7 +90,8 @@ compiled_expression::compiled_expression(const std::vector<Node>& tree, int root
         out = static_cast<int>(std::find(variables_.begin(), variables_.end(), node.symbol) -
                                variables_.begin());
       } else {
-        out = add_register(apply_rule(info->kind, node, no_box(), interval(), interval()), true);
+        // A constant or a partial-derivative symbol: the rule reads no box.
+        out = add_register(apply_rule(info->kind, node, domain(), interval(), interval()), true);
       }
       continue;
     }
@@ -114,20 +105,18 @@ compiled_expression::compiled_expression(const std::vector<Node>& tree, int root
       const interval& l = registers_[static_cast<std::size_t>(left)];
       const interval r =
           info->arity == 2 ? registers_[static_cast<std::size_t>(right)] : interval();
-      out = add_register(apply_rule(info->kind, operator_record(), no_box(), l, r), true);
+      out = add_register(rule_function(info->kind)(l, r), true);
       continue;
     }
     out = add_register(interval(), false);
-    steps_.push_back({info->kind, out, left, right});
+    steps_.push_back({rule_function(info->kind), out, left, right});
   }
   result_ = register_of[static_cast<std::size_t>(root)];
 }
 
 interval compiled_expression::run() const {
   interval* r = registers_.data();
-  for (const step& s : steps_) {
-    r[s.out] = apply_rule(s.kind, operator_record(), no_box(), r[s.left], r[s.right]);
-  }
+  for (const step& s : steps_) r[s.out] = s.rule(r[s.left], r[s.right]);
   return r[result_];
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "domain/domain.h"
+#include "domain/eval_rules.h"
 #include "expression/expression.h"
 #include "expression/node.h"
 #include "expression/node_kinds.h"
@@ -43,9 +44,9 @@ class compiled_expression {
   const std::vector<std::string>& variables() const { return variables_; }
 
  private:
-  // registers[out] = rule of kind on registers[left], registers[right].
+  // registers[out] = rule(registers[left], registers[right]).
   struct step {
-    Kind kind;
+    operator_function rule;
     int out;
     int left;
     int right;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 
+#include "domain/compiled_cache.h"
 #include "domain/eval_rules.h"
 #include "expression/expression.h"
 #include "expression/node_kinds.h"
@@ -152,5 +153,6 @@ interval Eval(std::vector<Node> tree, int index, domain box) {
 
 interval expression::Evalue(domain box) {
   // An empty tree has root index -1, outside the tree: the whole line.
-  return eval_subtree(tree, static_cast<int>(tree.size()) - 1, box);
+  if (tree.empty()) return unknown_enclosure();
+  return enclose_compiled(tree, box);
 }

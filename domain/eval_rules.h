@@ -85,4 +85,10 @@ bool integer_exponent(const interval& exponent, int& n);
   return unknown_enclosure();
 }
 
+// The rule of an operator kind (arity 1 or 2) as a plain function of the operand
+// enclosures, for evaluators that keep one function per step; nullptr for a leaf
+// kind. The function gives apply_rule's result bit for bit.
+using operator_function = interval (*)(const interval& left, const interval& right);
+operator_function rule_function(Kind kind);
+
 #endif

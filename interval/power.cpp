@@ -152,7 +152,8 @@ interval make(double lo, double hi) {
 
 }  // namespace
 
-ROUNDING_FAST_CLONES interval power(const interval& x, int n) {
+// Flattened: the directed products are then inlined into each clone.
+[[gnu::flatten]] ROUNDING_FAST_CLONES interval power(const interval& x, int n) {
   if (interval_access::is_empty(x)) return x;
   if (n == 0) return make(1.0, 1.0);
   const double lo = interval_access::lo(x);
