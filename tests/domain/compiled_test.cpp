@@ -283,4 +283,68 @@ TEST(Compiled, ParsedTreesAgreeWithTheGeneralWalk) {
   }
 }
 
+// Evalue keeps compiled programs and finds them again by the tree's contents: a
+// tree changed in place must be evaluated as it is now, never as it was.
+TEST(Compiled, EvalueSeesTreesChangedInPlace) {
+  const domain box = box_of({{"x", {1, 2}}, {"y", {10, 10}}});
+  struct Case {
+    const char* name;
+    void (*change)(std::vector<Node>& tree);  // on the tree of "x+1"
+    interval expected;
+  };
+  // Records of "x+1": 0 x, 1 the constant 1, 2 the sum.
+  const std::vector<Case> cases = {
+      {"unchanged", [](std::vector<Node>&) {}, {2, 3}},
+      {"constant", [](std::vector<Node>& t) { t[1].value = 5; }, {6, 7}},
+      {"constant -0 for +0", [](std::vector<Node>& t) { t[1].value = -0.0; }, {1, 2}},
+      {"variable name", [](std::vector<Node>& t) { t[0].symbol = "y"; }, {11, 11}},
+      {"kind", [](std::vector<Node>& t) { t[2].type = '*'; }, {1, 2}},
+      {"link", [](std::vector<Node>& t) { t[2].right = 0; }, {2, 4}},
+      {"link outside the tree", [](std::vector<Node>& t) { t[2].right = 7; }, interval::entire()},
+      {"record added",
+       [](std::vector<Node>& t) {
+         Node negation;
+         negation.type = 'N';
+         negation.left = 2;
+         negation.number = 3;
+         t.push_back(negation);
+       },
+       {-3, -2}},
+  };
+  expression e("x+1");
+  const std::vector<Node> original = e.tree;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    e.tree = original;
+    EXPECT_TRUE(same_interval(e.Evalue(box), {2, 3}));  // the original, kept
+    c.change(e.tree);
+    EXPECT_TRUE(identical(e.Evalue(box), eval_subtree(e.tree, root_of(e.tree), box)));
+    EXPECT_TRUE(same_interval(e.Evalue(box), c.expected));
+  }
+}
+
+// More expressions than programs are kept, in turn, and trees too large to keep:
+// every Evalue is the walk's enclosure bit for bit.
+TEST(Compiled, EvalueMatchesTheWalkAcrossManyTrees) {
+  std::mt19937 rng(99);
+  const std::vector<std::string> vars = {"x", "y"};
+  std::vector<expression> expressions;
+  for (int k = 0; k < 9; ++k) {
+    expression e;
+    e.tree = k % 3 == 2 ? damaged(random_expression(rng, 2 + k % 4, vars).tree, rng)
+                        : random_expression(rng, 2 + k % 6, vars).tree;
+    expressions.push_back(e);
+  }
+  expression large("x");
+  for (int k = 0; k < 100; ++k) large = large + expression("y");
+  ASSERT_GT(large.tree.size(), 64u);
+  expressions.push_back(large);
+  for (int round = 0; round < 300; ++round) {
+    expression& e = expressions[static_cast<std::size_t>(round) % expressions.size()];
+    const domain box = box_from(vars, {random_interval(rng), random_interval(rng)});
+    SCOPED_TRACE("round " + std::to_string(round) + " over " + exact_text(box));
+    ASSERT_TRUE(identical(e.Evalue(box), eval_subtree(e.tree, root_of(e.tree), box)));
+  }
+}
+
 }  // namespace
