@@ -18,6 +18,7 @@ namespace {
 struct KindTable {
   std::array<signed char, 256> arity;
   std::array<Kind, 256> kind;
+  std::array<operator_function, 256> rule;  // operators only
 };
 
 const KindTable& kinds() {
@@ -27,6 +28,7 @@ const KindTable& kinds() {
       const auto info = kind_info(static_cast<char>(code));
       t.arity[static_cast<std::size_t>(code)] = static_cast<signed char>(info ? info->arity : -1);
       t.kind[static_cast<std::size_t>(code)] = info ? info->kind : Kind::Constant;
+      t.rule[static_cast<std::size_t>(code)] = info ? rule_function(info->kind) : nullptr;
     }
     return t;
   }();
@@ -72,13 +74,13 @@ bool eval_post_order(const std::vector<Node>& tree, int index, const domain& box
         break;
       case 1:
         if (top < 1 || owner[top - 1] != node.left) return false;
-        values[top - 1] = apply_rule(kind, node, box, values[top - 1], none);
+        values[top - 1] = table.rule[code](values[top - 1], none);
         owner[top - 1] = i;
         break;
       case 2:
         if (top < 2 || owner[top - 1] != node.right || owner[top - 2] != node.left) return false;
         --top;
-        values[top - 1] = apply_rule(kind, node, box, values[top - 1], values[top]);
+        values[top - 1] = table.rule[code](values[top - 1], values[top]);
         owner[top - 1] = i;
         break;
       default:
