@@ -3,7 +3,6 @@
 #include <array>
 #include <cstddef>
 #include <memory>
-#include <new>
 
 #include "domain/compiled_cache.h"
 #include "domain/eval_rules.h"
@@ -56,9 +55,10 @@ constexpr int kShallow = 32;
 
 bool eval_post_order(const std::vector<Node>& tree, int index, const domain& box,
                      const KindTable& table, interval& result) {
-  // Raw storage: constructing kShallow intervals would cost more than the pass.
+  // Raw storage, each value constructed when pushed: constructing kShallow
+  // intervals up front would cost more than the pass.
   alignas(interval) std::byte storage[kShallow * sizeof(interval)];
-  interval* const values = std::launder(reinterpret_cast<interval*>(storage));
+  auto* const values = reinterpret_cast<interval*>(storage);
   int owner[kShallow];
   const interval none = result;  // an operand the rule ignores
   int top = 0;
