@@ -309,7 +309,8 @@ TEST(MpfrOracle, PowersEncloseAndAreTightWhereOneOperationSuffices) {
 
 }  // namespace
 
-// Powers beyond the cube: the tightest enclosure, bit for bit, on random operands
+// Powers beyond the cube (n from 4 to 64) and beyond the reciprocal (n from -2 to
+// -21): the tightest enclosure, bit for bit, on random operands
 // of every sort and on bases whose powers lie within a hair of a double (1 + 2^-k,
 // where the fast path must hand the rounding to MPFR) or on one (exact results).
 TEST(MpfrOracle, PowersBeyondTheCubeAreTheTightestEnclosure) {
