@@ -100,6 +100,20 @@ void BM_IntervalSqrt(benchmark::State& s) {
 void BM_IntervalPower3(benchmark::State& s) {
   unary(s, intervals(-10, 10, 8), [](const interval& x) { return power(x, 3); });
 }
+// Fourth and fifth powers of short intervals near 0, as the quadrature's moments
+// take them; plain doubles by repeated products for comparison.
+void BM_DoublePower4(benchmark::State& s) {
+  unary(s, doubles(-1e-3, 1e-3, 9), [](double x) {
+    const double x2 = x * x;
+    return x2 * x2;
+  });
+}
+void BM_IntervalPower4(benchmark::State& s) {
+  unary(s, intervals(-1e-3, 1e-3, 9), [](const interval& x) { return power(x, 4); });
+}
+void BM_IntervalPower5(benchmark::State& s) {
+  unary(s, intervals(-1e-3, 1e-3, 10), [](const interval& x) { return power(x, 5); });
+}
 
 BENCHMARK(BM_DoubleAdd);
 BENCHMARK(BM_IntervalAdd);
@@ -117,5 +131,8 @@ BENCHMARK(BM_DoubleCos);
 BENCHMARK(BM_IntervalCos);
 BENCHMARK(BM_IntervalSqrt);
 BENCHMARK(BM_IntervalPower3);
+BENCHMARK(BM_DoublePower4);
+BENCHMARK(BM_IntervalPower4);
+BENCHMARK(BM_IntervalPower5);
 
 }  // namespace

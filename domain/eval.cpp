@@ -2,90 +2,14 @@
 
 #include <array>
 #include <cstddef>
-#include <limits>
-#include <string>
+#include <memory>
 
+#include "domain/compiled_cache.h"
+#include "domain/eval_rules.h"
 #include "expression/expression.h"
 #include "expression/node_kinds.h"
 
 namespace {
-
-// The one answer for "no rule gives an enclosure here": the whole line contains
-// every value, so it is never wrong, and callers see it as "nothing known".
-interval no_rule() {
-  return interval::entire();
-}
-
-// The integer exponent of a power node: the upper bound of the exponent's
-// enclosure, truncated toward zero. False when that bound is NaN (empty exponent)
-// or does not truncate into the int range.
-bool integer_exponent(const interval& exponent, int& n) {
-  const double u = exponent.sup();
-  constexpr double below = static_cast<double>(std::numeric_limits<int>::min()) - 1.0;
-  constexpr double above = static_cast<double>(std::numeric_limits<int>::max()) + 1.0;
-  if (!(u > below && u < above)) return false;
-  n = static_cast<int>(u);
-  return true;
-}
-
-// The box's component name, or [0, 0] when the box lacks it: the value a subscript
-// lookup on a copy of the box gives, without inserting anything.
-interval variable(const domain& box, const std::string& name) {
-  const auto it = box.intervals.find(name);
-  return it == box.intervals.end() ? interval() : it->second;
-}
-
-// One node's interval operation on the enclosures of its operands (left, right;
-// unused ones are ignored).
-interval apply(Kind kind, const Node& node, const domain& box, const interval& left,
-               const interval& right) {
-  switch (kind) {
-    case Kind::Sum:
-      return left + right;
-    case Kind::Difference:
-      return left - right;
-    case Kind::Product:
-      return left * right;
-    case Kind::Quotient:
-      return left / right;
-    case Kind::Power: {
-      int n = 0;
-      return integer_exponent(right, n) ? power(left, n) : no_rule();
-    }
-    case Kind::Negation:
-      return interval() - left;
-    case Kind::Sine:
-      return sin(left);
-    case Kind::Cosine:
-      return cos(left);
-    case Kind::Tangent:
-      return tan(left);  // the whole line when the argument reaches a pole
-    case Kind::Arctangent:
-      return atan(left);
-    case Kind::Exponential:
-      return exp(left);
-    case Kind::Logarithm:
-      return log(left);
-    case Kind::SquareRoot:
-      return sqrt(left);
-    case Kind::Square:
-      // Same tight enclosure as x^2: the two factors are one variable.
-      return power(left, 2);
-    case Kind::HypCosine:
-      return cosh(left);
-    case Kind::HypSine:
-      return sinh(left);
-    case Kind::Constant:
-      return interval(node.value, node.value);
-    case Kind::Variable:
-      return variable(box, node.symbol);
-    case Kind::Partial:
-      // A partial-derivative symbol stands for an unknown quantity.
-      return no_rule();
-  }
-  // Only a value outside the enumeration gets here; the table never yields one.
-  return no_rule();
-}
 
 // Arity and kind of every code, read once from the node-kind table so that the
 // walk below looks a node up with one index instead of a call per node. Arity -1
@@ -93,6 +17,7 @@ interval apply(Kind kind, const Node& node, const domain& box, const interval& l
 struct KindTable {
   std::array<signed char, 256> arity;
   std::array<Kind, 256> kind;
+  std::array<operator_function, 256> rule;  // operators only
 };
 
 const KindTable& kinds() {
@@ -102,6 +27,7 @@ const KindTable& kinds() {
       const auto info = kind_info(static_cast<char>(code));
       t.arity[static_cast<std::size_t>(code)] = static_cast<signed char>(info ? info->arity : -1);
       t.kind[static_cast<std::size_t>(code)] = info ? info->kind : Kind::Constant;
+      t.rule[static_cast<std::size_t>(code)] = info ? rule_function(info->kind) : nullptr;
     }
     return t;
   }();
@@ -117,9 +43,64 @@ constexpr int expanded(int index) {
   return 2 * index + 1;
 }
 
+// Most trees reach eval_subtree as the parser writes them: the records 0..index
+// are exactly the subtree of index in post-order (each operator's operands are
+// the last values still unused before it). Such a tree is evaluated by one pass in
+// index order over a small stack of values, without the walk's bookkeeping. The
+// pass gives the walk's result bit for bit: each record gets the same rule on the
+// enclosures of the same operands. It gives up (false) at the first record that
+// does not fit that shape, or when the stack would exceed kShallow values; the
+// general walk then starts again.
+constexpr int kShallow = 32;
+
+bool eval_post_order(const std::vector<Node>& tree, int index, const domain& box,
+                     const KindTable& table, interval& result) {
+  // Raw storage, each value constructed when pushed: constructing kShallow
+  // intervals up front would cost more than the pass.
+  alignas(interval) std::byte storage[kShallow * sizeof(interval)];
+  auto* const values = reinterpret_cast<interval*>(storage);
+  int owner[kShallow];
+  const interval none = result;  // an operand the rule ignores
+  int top = 0;
+  for (int i = 0; i <= index; ++i) {
+    const Node& node = tree[static_cast<std::size_t>(i)];
+    const auto code = static_cast<unsigned char>(node.type);
+    const Kind kind = table.kind[code];
+    switch (table.arity[code]) {
+      case 0:
+        if (top == kShallow) return false;
+        std::construct_at(values + top, apply_rule(kind, node, box, none, none));
+        owner[top++] = i;
+        break;
+      case 1:
+        if (top < 1 || owner[top - 1] != node.left) return false;
+        values[top - 1] = table.rule[code](values[top - 1], none);
+        owner[top - 1] = i;
+        break;
+      case 2:
+        if (top < 2 || owner[top - 1] != node.right || owner[top - 2] != node.left) return false;
+        --top;
+        values[top - 1] = table.rule[code](values[top - 1], values[top]);
+        owner[top - 1] = i;
+        break;
+      default:
+        return false;  // a code outside the language: the walk decides
+    }
+  }
+  if (top != 1) return false;
+  result = values[0];
+  return true;
+}
+
 }  // namespace
 
 interval eval_subtree(const std::vector<Node>& tree, int index, const domain& box) {
+  const KindTable& table = kinds();
+  const int size = static_cast<int>(tree.size());
+  if (index < 0 || index >= size) return unknown_enclosure();
+  interval result;
+  if (eval_post_order(tree, index, box, table, result)) return result;
+
   // Reused from call to call, so that after the first few evaluations none
   // allocates: the transport discretisation evaluates hundreds of thousands of
   // small trees.
@@ -127,10 +108,6 @@ interval eval_subtree(const std::vector<Node>& tree, int index, const domain& bo
   thread_local std::vector<interval> values;
   work.clear();
   values.clear();
-
-  const KindTable& table = kinds();
-  const int size = static_cast<int>(tree.size());
-  if (index < 0 || index >= size) return no_rule();
   // Children come before their parent, so every link must point below the node
   // that holds it; a link that does not (or that leaves the tree) is malformed.
   // This also bounds every path, so the walk ends even if the links loop.
@@ -140,14 +117,14 @@ interval eval_subtree(const std::vector<Node>& tree, int index, const domain& bo
     work.pop_back();
     const int i = entry >> 1;
     if (i < 0 || i >= size) {
-      values.push_back(no_rule());
+      values.push_back(unknown_enclosure());
       continue;
     }
     const Node& node = tree[static_cast<std::size_t>(i)];
     const auto code = static_cast<unsigned char>(node.type);
     const int arity = table.arity[code];
     if (arity < 0) {
-      values.push_back(no_rule());
+      values.push_back(unknown_enclosure());
       continue;
     }
     if (entry == pending(i) && arity > 0) {
@@ -160,13 +137,13 @@ interval eval_subtree(const std::vector<Node>& tree, int index, const domain& bo
     }
     const Kind kind = table.kind[code];
     if (arity == 0) {
-      values.push_back(apply(kind, node, box, interval(), interval()));
+      values.push_back(apply_rule(kind, node, box, interval(), interval()));
     } else if (arity == 1) {
-      values.back() = apply(kind, node, box, values.back(), interval());
+      values.back() = apply_rule(kind, node, box, values.back(), interval());
     } else {
       const interval right = values.back();
       values.pop_back();
-      values.back() = apply(kind, node, box, values.back(), right);
+      values.back() = apply_rule(kind, node, box, values.back(), right);
     }
   }
   return values.back();
@@ -178,5 +155,6 @@ interval Eval(std::vector<Node> tree, int index, domain box) {
 
 interval expression::Evalue(domain box) {
   // An empty tree has root index -1, outside the tree: the whole line.
-  return eval_subtree(tree, static_cast<int>(tree.size()) - 1, box);
+  if (tree.empty()) return unknown_enclosure();
+  return enclose_compiled(tree, box);
 }

@@ -1,9 +1,13 @@
 #include "monge/monge.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <string>
 #include <utility>
+
+#include "domain/compiled.h"
+#include "domain/eval_rules.h"
 
 namespace {
 
@@ -37,17 +41,17 @@ domain unit_box(const std::string& var) {
 void append_cell_masses(expression& density, const std::string& var, int n,
                         std::vector<interval>& masses) {
   const mesh cells(unit_box(var), n);
+  // Compiled once: bit for bit what density.Evalue gives on every sub-cell.
+  const compiled_expression enclose(density, {var});
   masses.reserve(masses.size() + cells.cells.size());
   for (const domain& cell : cells.cells) {
     const double hi = cell.intervals.at(var).sup();
     mesh pieces(cell, sub_cells_per_cell);
     interval mass;
-    for (domain& piece : pieces.cells) {
+    for (const domain& piece : pieces.cells) {
       const interval& side = piece.intervals.at(var);
       const interval width = interval(std::min(side.sup(), hi)) - interval(side.inf());
-      // The sub-mesh is dropped after the sum: its cells can be handed over
-      // rather than copied.
-      mass = mass + density.Evalue(std::move(piece)) * width;
+      mass = mass + enclose(piece) * width;
     }
     masses.push_back(mass);
   }
@@ -84,10 +88,14 @@ void monge::construit_cout(int n) {
   // evaluations free many small blocks.
   cout_xy.assign(x_cells.cells.size(), {});
   for (std::vector<interval>& row : cout_xy) row.reserve(y_cells.cells.size());
+  // The box of a pair of cells is {x: x cell, y: y cell}; the compiled cost gives
+  // on it bit for bit what cost.Evalue gives on the joined box.
+  const compiled_expression enclose(cost, {"x", "y"});
   for (std::size_t i = 0; i < x_cells.cells.size(); ++i) {
-    const domain& x_cell = x_cells.cells[i];
+    std::array<interval, 2> pair{variable_enclosure(x_cells.cells[i], "x"), interval()};
     for (const domain& y_cell : y_cells.cells) {
-      cout_xy[i].push_back(cost.Evalue(x_cell.direct_sum(y_cell)));
+      pair[1] = variable_enclosure(y_cell, "y");
+      cout_xy[i].push_back(enclose(pair));
     }
   }
 }

@@ -5,7 +5,6 @@
 #include <optional>
 #include <utility>
 
-#include "domain/eval.h"
 #include "otbounds/derivative_size.h"
 
 namespace {
@@ -44,7 +43,8 @@ density_integral::density_integral(const expression& f, const std::string& var, 
     if (!next || next->tree.size() > kLargestTree) break;
     derivatives_.push_back(std::move(*next));
   }
-  box_.intervals[var_] = interval(0.0, 1.0);
+  for (const expression& d : derivatives_)
+    compiled_.emplace_back(d, std::vector<std::string>{var_});
 }
 
 int density_integral::order() const {
@@ -65,10 +65,10 @@ interval density_integral::scaled(const interval& v) const {
   return scaling_ ? v * inverse_mass_ : v;
 }
 
+
+// The natural enclosure over the box {var: where}, bit for bit.
 interval density_integral::at(int order, const interval& where) const {
-  box_.intervals[var_] = where;
-  const std::vector<Node>& tree = derivatives_[order].tree;
-  return eval_subtree(tree, static_cast<int>(tree.size()) - 1, box_);
+  return compiled_[static_cast<std::size_t>(order)](std::span<const interval>(&where, 1));
 }
 
 interval density_integral::range(double a, double b) const {

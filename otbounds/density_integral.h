@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "domain/compiled.h"
 #include "domain/domain.h"
 #include "expression/expression.h"
 #include "interval/interval.h"
@@ -43,10 +44,10 @@ class density_integral {
   interval scaled(const interval& v) const;
 
   std::string var_;
-  std::vector<expression> derivatives_;  // f, f', f'', ... as far as they were built
-  mutable domain box_;                   // reused evaluation box (one variable)
-  interval inverse_mass_;                // 1 / mass, outward rounded
-  bool scaling_ = false;                 // false: mass is exactly 1 and nothing is scaled
+  std::vector<expression> derivatives_;        // f, f', f'', ... as far as they were built
+  std::vector<compiled_expression> compiled_;  // the same, compiled over var
+  interval inverse_mass_;                      // 1 / mass, outward rounded
+  bool scaling_ = false;  // false: mass is exactly 1 and nothing is scaled
 };
 
 #endif

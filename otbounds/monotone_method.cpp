@@ -1,14 +1,15 @@
 #include "otbounds/monotone_method.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "domain/compiled.h"
 #include "domain/domain.h"
-#include "domain/eval.h"
 #include "otbounds/density_integral.h"
 #include "otbounds/derivative_size.h"
 #include "otbounds/distribution.h"
@@ -57,9 +58,8 @@ class comonotone_integrand {
   explicit comonotone_integrand(const transport_problem& problem)
       : fx_(problem.mu, "x", problem.mu_mass),
         fy_(problem.nu, "y", problem.nu_mass),
-        cost_(problem.cost) {
-    box_.intervals["x"] = interval(0.0);
-    box_.intervals["y"] = interval(0.0);
+        cost_(problem.cost, kVariables),
+        records_(problem.cost.tree.size() + fx_.records() + fy_.records()) {
     // Each derivative is built only when its size is known to stay reasonable;
     // without all five the pieces keep the first-order enclosure.
     const std::optional<expression> cx = derivative_within(problem.cost, "x");
@@ -69,18 +69,20 @@ class comonotone_integrand {
     const std::optional<expression> cxy = derivative_within(*cx, "y");
     const std::optional<expression> cyy = derivative_within(*cy, "y");
     if (!cxx || !cxy || !cyy) return;
-    cx_ = *cx;
-    cy_ = *cy;
-    cxx_ = *cxx;
-    cxy_ = *cxy;
-    cyy_ = *cyy;
+    cx_ = compiled_expression(*cx, kVariables);
+    cy_ = compiled_expression(*cy, kVariables);
+    cxx_ = compiled_expression(*cxx, kVariables);
+    cxy_ = compiled_expression(*cxy, kVariables);
+    cyy_ = compiled_expression(*cyy, kVariables);
+    records_ += cx->tree.size() + cy->tree.size() + cxx->tree.size() + cxy->tree.size() +
+                cyy->tree.size();
     second_order_ = true;
   }
 
   bool second_order() const { return second_order_; }
-  std::size_t records() const {
-    return cost_.tree.size() + cx_.tree.size() + cy_.tree.size() + cxx_.tree.size() +
-           cxy_.tree.size() + cyy_.tree.size() + fx_.records() + fy_.records();
+  // Records of the cost, its derivatives and both densities' derivatives: the work
+  // of one piece is proportional to it.
+  std::size_t records() const { return records_;
   }
 
   const density_integral& mu() const { return fx_; }
@@ -110,16 +112,18 @@ class comonotone_integrand {
   }
 
  private:
-  interval at(const expression& e, const interval& x, const interval& y) {
-    box_.intervals["x"] = x;
-    box_.intervals["y"] = y;
-    return eval_subtree(e.tree, static_cast<int>(e.tree.size()) - 1, box_);
+  // The natural enclosure of e over the box {x: x, y: y}, bit for bit.
+  static interval at(const compiled_expression& e, const interval& x, const interval& y) {
+    const std::array<interval, 2> box{x, y};
+    return e(box);
   }
 
+  inline static const std::vector<std::string> kVariables{"x", "y"};
   density_integral fx_, fy_;
-  expression cost_, cx_, cy_, cxx_, cxy_, cyy_;
+  // The cost and its derivatives, compiled over the values of x and y.
+  compiled_expression cost_, cx_, cy_, cxx_, cxy_, cyy_;
+  std::size_t records_;
   bool second_order_ = false;
-  domain box_;
 };
 
 // The first pieces are 2^kFirstLevels equal parts of [0, 1].

@@ -308,3 +308,52 @@ TEST(MpfrOracle, PowersEncloseAndAreTightWhereOneOperationSuffices) {
 }
 
 }  // namespace
+
+// Powers beyond the cube (n from 4 to 64) and beyond the reciprocal (n from -2 to
+// -21): the tightest enclosure, bit for bit, on random operands
+// of every sort and on bases whose powers lie within a hair of a double (1 + 2^-k,
+// where the fast path must hand the rounding to MPFR) or on one (exact results).
+TEST(MpfrOracle, PowersBeyondTheCubeAreTheTightestEnclosure) {
+  operand_source src(4242);
+  std::mt19937_64 rng(5);
+  std::vector<double> near_exact;
+  for (int k = 1; k <= 60; ++k) {
+    near_exact.push_back(1.0 + std::ldexp(1.0, -k));
+    near_exact.push_back(1.0 - std::ldexp(1.0, -k - 1));
+    near_exact.push_back(std::ldexp(3.0, -k));
+    near_exact.push_back(static_cast<double>(k));
+  }
+  const auto narrow = [&]() {
+    // Short intervals near 0, as the quadrature's moments make them.
+    const double a = std::ldexp(std::uniform_real_distribution<double>(-1.0, 1.0)(rng),
+                                -static_cast<int>(rng() % 40));
+    return interval(a, a + std::ldexp(std::fabs(a), -static_cast<int>(rng() % 30)));
+  };
+  int failures = 0;
+  for (int i = 0; i < 60000 && failures < 5; ++i) {
+    interval x;
+    switch (i % 3) {
+      case 0:
+        x = src.operand();
+        break;
+      case 1:
+        x = narrow();
+        break;
+      default: {
+        const double t = near_exact[rng() % near_exact.size()] * ((rng() & 1u) ? -1.0 : 1.0);
+        x = (rng() & 2u) ? interval(t) : interval(std::fmin(t, 0.5), std::fmax(t, 0.5));
+        break;
+      }
+    }
+    const int n =
+        (i % 5 == 4) ? -2 - static_cast<int>(rng() % 20) : 4 + static_cast<int>(rng() % 61);
+    if (n < 0 && x.inf() <= 0.0 && x.sup() >= 0.0) continue;  // poles: table tests
+    const interval got = power(x, n);
+    const interval want = oracle_power(x, n);
+    if (!same(got, want)) {
+      ++failures;
+      ADD_FAILURE() << "power(" << show(x) << ", " << n << ") = " << show(got) << ", tightest "
+                    << show(want);
+    }
+  }
+}

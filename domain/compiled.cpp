@@ -1,0 +1,138 @@
+#include "domain/compiled.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "domain/eval_rules.h"
+
+namespace {
+
+// An operand link of the record at index i names a record of the tree only when it
+// points below i; any other link is an absent operand (see eval.h).
+bool linked(int link, int i) {
+  return link >= 0 && link < i;
+}
+
+}  // namespace
+
+compiled_expression::compiled_expression() : registers_{unknown_enclosure()} {}
+
+compiled_expression::compiled_expression(const expression& e, const std::vector<std::string>& names)
+    : compiled_expression(e.tree, static_cast<int>(e.tree.size()) - 1, names) {}
+
+compiled_expression::compiled_expression(const std::vector<Node>& tree, int root,
+                                         const std::vector<std::string>& names) {
+  if (root < 0 || root >= static_cast<int>(tree.size())) {
+    registers_ = {unknown_enclosure()};
+    return;
+  }
+  const auto record = [&](int i) -> const Node& { return tree[static_cast<std::size_t>(i)]; };
+
+  // The records the walk from the root reaches, each marked once, so a record
+  // shared by several parents costs one step.
+  std::vector<char> reached(static_cast<std::size_t>(root) + 1, 0);
+  std::vector<int> pending{root};
+  reached[static_cast<std::size_t>(root)] = 1;
+  while (!pending.empty()) {
+    const int i = pending.back();
+    pending.pop_back();
+    const auto info = kind_info(record(i).type);
+    if (!info) continue;  // an unknown kind is a leaf of the walk
+    const int links[] = {record(i).left, record(i).right};
+    for (int k = 0; k < info->arity; ++k) {
+      const int child = links[k];
+      if (linked(child, i) && !reached[static_cast<std::size_t>(child)]) {
+        reached[static_cast<std::size_t>(child)] = 1;
+        pending.push_back(child);
+      }
+    }
+  }
+
+  // Variables take the first registers, in order of their first record.
+  for (int i = 0; i <= root; ++i) {
+    if (!reached[static_cast<std::size_t>(i)] || kind_of(record(i).type) != Kind::Variable)
+      continue;
+    if (std::find(variables_.begin(), variables_.end(), record(i).symbol) == variables_.end()) {
+      variables_.push_back(record(i).symbol);
+    }
+  }
+  for (const std::string& name : variables_) {
+    const auto it = std::find(names.begin(), names.end(), name);
+    binding_.push_back(it == names.end() ? -1 : static_cast<int>(it - names.begin()));
+  }
+  registers_.assign(variables_.size(), absent_variable());
+  std::vector<char> constant(variables_.size(), 0);
+  const auto add_register = [&](const interval& value, bool is_constant) {
+    registers_.push_back(value);
+    constant.push_back(is_constant ? 1 : 0);
+    return static_cast<int>(registers_.size()) - 1;
+  };
+  int unknown = -1;  // the register of the whole line, made when first needed
+  const auto unknown_register = [&]() {
+    if (unknown < 0) unknown = add_register(unknown_enclosure(), true);
+    return unknown;
+  };
+
+  // Children come before parents, so one pass in index order sees every operand's
+  // register before the operator that reads it.
+  std::vector<int> register_of(static_cast<std::size_t>(root) + 1, -1);
+  for (int i = 0; i <= root; ++i) {
+    if (!reached[static_cast<std::size_t>(i)]) continue;
+    const Node& node = record(i);
+    int& out = register_of[static_cast<std::size_t>(i)];
+    const auto info = kind_info(node.type);
+    if (!info) {
+      out = unknown_register();
+      continue;
+    }
+    if (info->arity == 0) {
+      if (info->kind == Kind::Variable) {
+        out = static_cast<int>(std::find(variables_.begin(), variables_.end(), node.symbol) -
+                               variables_.begin());
+      } else {
+        // A constant or a partial-derivative symbol: the rule reads no box.
+        out = add_register(apply_rule(info->kind, node, domain(), interval(), interval()), true);
+      }
+      continue;
+    }
+    const auto operand = [&](int link) {
+      return linked(link, i) ? register_of[static_cast<std::size_t>(link)] : unknown_register();
+    };
+    const int left = operand(node.left);
+    // A unary rule ignores its right operand; it reads the left one again.
+    const int right = info->arity == 2 ? operand(node.right) : left;
+    if (constant[static_cast<std::size_t>(left)] && constant[static_cast<std::size_t>(right)]) {
+      const interval& l = registers_[static_cast<std::size_t>(left)];
+      const interval r =
+          info->arity == 2 ? registers_[static_cast<std::size_t>(right)] : interval();
+      out = add_register(rule_function(info->kind)(l, r), true);
+      continue;
+    }
+    out = add_register(interval(), false);
+    steps_.push_back({rule_function(info->kind), out, left, right});
+  }
+  result_ = register_of[static_cast<std::size_t>(root)];
+}
+
+interval compiled_expression::run() const {
+  interval* r = registers_.data();
+  for (const step& s : steps_) r[s.out] = s.rule(r[s.left], r[s.right]);
+  return r[result_];
+}
+
+interval compiled_expression::operator()(const domain& box) const {
+  for (std::size_t k = 0; k < variables_.size(); ++k) {
+    registers_[k] = variable_enclosure(box, variables_[k]);
+  }
+  return run();
+}
+
+interval compiled_expression::operator()(std::span<const interval> values) const {
+  for (std::size_t k = 0; k < binding_.size(); ++k) {
+    const int b = binding_[k];
+    registers_[k] = b >= 0 && static_cast<std::size_t>(b) < values.size()
+                        ? values[static_cast<std::size_t>(b)]
+                        : absent_variable();
+  }
+  return run();
+}

@@ -1,0 +1,91 @@
+#include "domain/eval_rules.h"
+
+#include <cstddef>
+#include <limits>
+
+interval unknown_enclosure() {
+  return interval::entire();
+}
+
+interval absent_variable() {
+  return interval();
+}
+
+interval variable_enclosure(const domain& box, const std::string& name) {
+  // Boxes hold a few names: a scan that compares lengths first beats the tree
+  // search's string comparisons there.
+  constexpr std::size_t kScanned = 4;
+  if (box.intervals.size() <= kScanned) {
+    for (const auto& [key, value] : box.intervals) {
+      if (key.size() == name.size() && key == name) return value;
+    }
+    return absent_variable();
+  }
+  const auto it = box.intervals.find(name);
+  return it == box.intervals.end() ? absent_variable() : it->second;
+}
+
+bool integer_exponent(const interval& exponent, int& n) {
+  const double u = exponent.sup();
+  constexpr double below = static_cast<double>(std::numeric_limits<int>::min()) - 1.0;
+  constexpr double above = static_cast<double>(std::numeric_limits<int>::max()) + 1.0;
+  if (!(u > below && u < above)) return false;
+  n = static_cast<int>(u);
+  return true;
+}
+
+namespace {
+
+// Operators read neither their record nor the box; the rule is handed these.
+const Node no_record;
+const domain no_box;
+
+// apply_rule with the kind fixed, so that the switch folds away.
+template <Kind K>
+interval rule_of(const interval& left, const interval& right) {
+  return apply_rule(K, no_record, no_box, left, right);
+}
+
+}  // namespace
+
+operator_function rule_function(Kind kind) {
+  switch (kind) {
+    case Kind::Sum:
+      return &rule_of<Kind::Sum>;
+    case Kind::Difference:
+      return &rule_of<Kind::Difference>;
+    case Kind::Product:
+      return &rule_of<Kind::Product>;
+    case Kind::Quotient:
+      return &rule_of<Kind::Quotient>;
+    case Kind::Power:
+      return &rule_of<Kind::Power>;
+    case Kind::Negation:
+      return &rule_of<Kind::Negation>;
+    case Kind::Sine:
+      return &rule_of<Kind::Sine>;
+    case Kind::Cosine:
+      return &rule_of<Kind::Cosine>;
+    case Kind::Tangent:
+      return &rule_of<Kind::Tangent>;
+    case Kind::Arctangent:
+      return &rule_of<Kind::Arctangent>;
+    case Kind::Exponential:
+      return &rule_of<Kind::Exponential>;
+    case Kind::Logarithm:
+      return &rule_of<Kind::Logarithm>;
+    case Kind::SquareRoot:
+      return &rule_of<Kind::SquareRoot>;
+    case Kind::Square:
+      return &rule_of<Kind::Square>;
+    case Kind::HypCosine:
+      return &rule_of<Kind::HypCosine>;
+    case Kind::HypSine:
+      return &rule_of<Kind::HypSine>;
+    case Kind::Constant:
+    case Kind::Variable:
+    case Kind::Partial:
+      return nullptr;
+  }
+  return nullptr;
+}
