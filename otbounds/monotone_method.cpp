@@ -53,6 +53,7 @@ struct piece {
   double ta, tb;
   quantiles qa, qm, qb;  // at ta, at the midpoint, at tb
   interval value;        // encloses the integral of g over [ta, tb]
+  int idle = 0;          // splits in a row, up to this piece, that did not narrow it
 };
 
 class comonotone_integrand {
@@ -117,6 +118,10 @@ constexpr int kFirstLevels = 4;
 // A split whose two halves keep more than this share of the parent's width has
 // reached the resolution of the quantile enclosures.
 constexpr double kNoProgress = 0.95;
+// Splits in a row that may fail to narrow a piece before it leaves the heap: a
+// first-order piece whose cost has a kink in its middle (|u| with u through 0)
+// narrows only when its halves are split again.
+constexpr int kIdleSplits = 2;
 // Once there are this many pieces, each doubling of their number must shrink the
 // total width below kStall times what it was, or the refinement stops: the
 // quadrature shrinks it 8 times per doubling, so a smaller gain means the
@@ -172,7 +177,8 @@ transport_bounds monotone_bounds(const transport_problem& problem, double tol,
             grid[2 * k],
             grid[2 * k + 1],
             grid[2 * k + 2],
-            interval()};
+            interval(),
+            0};
     p.value = integrand.enclose(p);
     pieces.push_back(p);
   }
@@ -217,14 +223,17 @@ transport_bounds monotone_bounds(const transport_problem& problem, double tol,
     const double t3 = tm + (parent.tb - tm) / 2;
     // A piece too short to split in doubles leaves the heap for good.
     if (!(parent.ta < t1 && t1 < tm && tm < t3 && t3 < parent.tb)) continue;
-    piece left{parent.ta, tm, parent.qa, quantiles_at(t1), parent.qm, interval()};
-    piece right{tm, parent.tb, parent.qm, quantiles_at(t3), parent.qb, interval()};
+    piece left{parent.ta, tm, parent.qa, quantiles_at(t1), parent.qm, interval(), 0};
+    piece right{tm, parent.tb, parent.qm, quantiles_at(t3), parent.qb, interval(), 0};
     left.value = integrand.enclose(left);
     right.value = integrand.enclose(right);
     const double split = left.value.width() + right.value.width();
-    // Halves that are not narrower leave the heap: the quantile enclosures, not
-    // the length of the piece, limit them now.
-    const bool progressing = split <= kNoProgress * parent.value.width();
+    // Halves that stay as wide as their ancestors for kIdleSplits + 1 splits in a
+    // row leave the heap: the quantile enclosures, not the length of the piece,
+    // limit them now.
+    const bool narrower = split <= kNoProgress * parent.value.width();
+    left.idle = right.idle = narrower ? 0 : parent.idle + 1;
+    const bool progressing = left.idle <= kIdleSplits;
     width += split - parent.value.width();
     if (!std::isfinite(width)) width = total_width(pieces) + split - parent.value.width();
     pieces[static_cast<std::size_t>(index)] = left;
@@ -242,6 +251,7 @@ transport_bounds monotone_bounds(const transport_problem& problem, double tol,
   const interval sum = total(pieces);
   result.value = sum;
   result.resolution = static_cast<int>(pieces.size());
+  result.eps = std::min(tol, target);
   if (sum.width() < tol) {
     result.note = "width below the tolerance";
   } else if (heap.empty() || stalled) {

@@ -4,12 +4,13 @@
 #include <ostream>
 #include <string>
 
+#include "otbounds/antitone_method.h"
 #include "otbounds/grid_method.h"
+#include "otbounds/method_selection.h"
 #include "otbounds/monotone_method.h"
 #include "otbounds/options.h"
 #include "otbounds/progress_bar.h"
 #include "otbounds/report.h"
-#include "otbounds/sign_proof.h"
 #include "otbounds/transport_problem.h"
 
 namespace {
@@ -18,18 +19,6 @@ using clock_type = std::chrono::steady_clock;
 
 double seconds_since(clock_type::time_point start) {
   return std::chrono::duration<double>(clock_type::now() - start).count();
-}
-
-const char* verdict_text(sign_verdict v) {
-  switch (v) {
-    case sign_verdict::proved:
-      return "d2c/dxdy <= 0 proved on the unit square";
-    case sign_verdict::disproved:
-      return "d2c/dxdy > 0 on part of the unit square";
-    case sign_verdict::undecided:
-      return "the sign of d2c/dxdy could not be decided";
-  }
-  return "";
 }
 
 }  // namespace
@@ -56,40 +45,38 @@ int run_otbounds(int argc, char** argv, std::ostream& out, std::ostream& err) {
   const phase_time checking{"parse and check", seconds_since(start)};
 
   progress_bar progress(opts.progress ? &err : nullptr);
-  bool use_grid = opts.method == method_choice::grid;
-  std::string reason = "grid method requested";
-  phase_time proving{"sign proof", 0.0};
-  if (!use_grid) {
-    start = clock_type::now();
-    progress.show("sign proof", 0.0);
-    const sign_outcome sign = prove_mixed_derivative_nonpositive(problem.cost);
-    proving.seconds = seconds_since(start);
-    reason = verdict_text(sign.verdict);
-    if (sign.verdict != sign_verdict::proved) {
-      if (opts.method == method_choice::monotone) {
-        progress.finish();
-        err << "otbounds: --method monotone: " << reason
-            << ", so the comonotone coupling is not known to be optimal; use --method grid\n";
-        return 2;
-      }
-      use_grid = true;
-    }
+  const method_plan plan = plan_method(problem, opts.method, progress);
+  if (!plan.proved) {
+    progress.finish();
+    err << "otbounds: --method " << method_name(plan.method) << ": " << plan.reason << ", so the "
+        << (plan.method == chosen_method::antitone ? "antitone" : "comonotone")
+        << " coupling is not known to be optimal; use --method grid\n";
+    return 2;
   }
+  const bool use_grid = plan.method == chosen_method::grid;
 
   transport_bounds bounds;
   bool lp_written = false;
-  if (use_grid) {
-    bounds = grid_bounds(problem, opts.n, opts.lp_file, lp_written, progress);
-  } else {
-    bounds = monotone_bounds(problem, opts.tol, progress);
+  switch (plan.method) {
+    case chosen_method::grid:
+      bounds = grid_bounds(problem, opts.n, opts.lp_file, lp_written, progress);
+      break;
+    case chosen_method::monotone:
+      bounds = monotone_bounds(problem, opts.tol, progress);
+      break;
+    case chosen_method::antitone:
+      bounds = antitone_bounds(problem, opts.tol, progress);
+      break;
   }
-  bounds.note = reason + "; " + bounds.note;
+  bounds.note = plan.reason + "; " + bounds.note;
   bounds.phases.insert(bounds.phases.begin(), checking);
-  if (opts.method != method_choice::grid) bounds.phases.insert(bounds.phases.begin() + 1, proving);
+  if (opts.method != method_choice::grid) {
+    bounds.phases.insert(bounds.phases.begin() + 1, phase_time{"sign proof", plan.seconds});
+  }
 
   if (!opts.lp_file.empty() && !use_grid) {
-    err << "otbounds: --lp: the monotone method was used, so no programme was written to "
-        << opts.lp_file << "\n";
+    err << "otbounds: --lp: the " << method_name(plan.method)
+        << " method was used, so no programme was written to " << opts.lp_file << "\n";
   }
   if (opts.json) {
     out << json_report(bounds);
