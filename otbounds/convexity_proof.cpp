@@ -7,18 +7,18 @@
 #include "domain/domain.h"
 #include "domain/eval.h"
 #include "otbounds/cost_rewriting.h"
+#include "otbounds/smoothness.h"
 
 // Why a proved verdict holds (convex case; the concave one is the same for -h).
 // On every closed piece T each operand u of an absolute value has a known sign, so
 // sqrt(sqr(u)) = |u| = +-u there and h equals the branch b of that sign pattern on
-// all of T. The enclosures of b, b' and b'' over T are bounded, so b is C^2 on T,
-// and b'' >= 0 there: h is convex on T and its slope does not decrease across T.
-// Two neighbouring pieces with the same pattern share the branch, so h' is
-// continuous at their common end. Where the pattern changes at p, h is still
-// continuous (one formula, equal to both branches at p) and its left slope
-// b_left'(p) is proved <= its right slope b_right'(p). So the right derivative of
-// h is non-decreasing on [lo, hi), and a continuous function with a
-// non-decreasing right derivative is convex.
+// all of T. b and the formula of b'' are proved C^infinity near T (smoothness.h),
+// so the enclosure of b'' holds at every point of T, and it is >= 0: h is convex on T and its slope
+// does not decrease across T. Two neighbouring pieces with the same pattern share the branch, so h'
+// is continuous at their common end. Where the pattern changes at p, h is still continuous (one
+// formula, equal to both branches at p) and its left slope b_left'(p) is proved <= its right slope
+// b_right'(p). So the right derivative of h is non-decreasing on [lo, hi), and a continuous
+// function with a non-decreasing right derivative is convex.
 
 namespace {
 
@@ -73,6 +73,12 @@ class branches {
     return eval_subtree(e.tree, static_cast<int>(e.tree.size()) - 1, box_);
   }
 
+  // e is C^infinity near [a, b], so its enclosures there hold at every point.
+  bool smooth(const expression& e, double a, double b) {
+    box_.intervals["t"] = interval(a, b);
+    return smooth_on(e.tree, box_);
+  }
+
  private:
   const expression& h_;
   std::vector<int> at_;
@@ -103,22 +109,28 @@ convexity_outcome prove_shape(const expression& h, curvature shape, double lo, d
     bool proved = false;
     if (pieces_of.pattern(s.a, s.b, signs)) {
       const smooth_branch& b = pieces_of.of(signs);
-      const interval value = pieces_of.at(b.value, s.a, s.b);
-      const interval slope = pieces_of.at(b.slope, s.a, s.b);
+      const bool smooth =
+          pieces_of.smooth(b.value, s.a, s.b) && pieces_of.smooth(b.curve, s.a, s.b);
       const interval curve = interval(sign) * pieces_of.at(b.curve, s.a, s.b);
-      if (bounded(value) && bounded(slope) && bounded(curve) && curve.inf() >= 0.0) {
+      if (smooth && bounded(curve) && curve.inf() >= 0.0) {
         proved = true;
-      } else if (bounded(value) && bounded(slope) && bounded(curve) && curve.sup() < 0.0) {
+      } else if (smooth && bounded(curve) && curve.sup() < 0.0) {
         outcome.verdict = sign_verdict::disproved;
         return outcome;
       }
     }
     if (proved) {
       if (have_previous && signs != previous_signs) {
-        // The slope may jump at s.a; it must not jump against the shape.
-        const interval left =
-            interval(sign) * pieces_of.at(pieces_of.of(previous_signs).slope, s.a, s.a);
-        const interval right = interval(sign) * pieces_of.at(pieces_of.of(signs).slope, s.a, s.a);
+        // The slope may jump at s.a; it must not jump against the shape. Both
+        // branches are smooth on their closed pieces, so their slopes at s.a are
+        // the one-sided slopes of h there.
+        const smooth_branch& before = pieces_of.of(previous_signs);
+        const smooth_branch& after = pieces_of.of(signs);
+        if (!pieces_of.smooth(before.slope, s.a, s.a) || !pieces_of.smooth(after.slope, s.a, s.a)) {
+          return outcome;
+        }
+        const interval left = interval(sign) * pieces_of.at(before.slope, s.a, s.a);
+        const interval right = interval(sign) * pieces_of.at(after.slope, s.a, s.a);
         if (!bounded(left) || !bounded(right)) return outcome;
         if (left.inf() > right.sup()) {
           outcome.verdict = sign_verdict::disproved;

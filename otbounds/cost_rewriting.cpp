@@ -103,6 +103,9 @@ bool as_function_of_difference(const expression& cost, expression& h) {
     if (n.type == code(Kind::Difference) && is_variable(cost.tree, n.left, "x") &&
         is_variable(cost.tree, n.right, "y")) {
       moved[i] = append_variable(out, "t");
+    } else if (n.type == code(Kind::Difference) && is_variable(cost.tree, n.left, "y") &&
+               is_variable(cost.tree, n.right, "x")) {
+      moved[i] = append(out, Kind::Negation, append_variable(out, "t"));
     } else {
       moved[i] = append_copy(out, n, moved);
     }

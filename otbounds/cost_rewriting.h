@@ -14,8 +14,9 @@
 // interval evaluation of 1 - var encloses 1 - v. e is not changed.
 expression reflected(const expression& e, const std::string& var);
 
-// When every occurrence of x and y in cost sits in a difference x - y, writes into
-// h the cost with each such difference replaced by the variable t, so that
+// When every occurrence of x and y in cost sits in a difference x - y or y - x,
+// writes into h the cost with each x - y replaced by the variable t and each
+// y - x by -t, so that
 // cost(x, y) = h(x - y) for all x, y, and returns true; else returns false and
 // leaves h as it was. cost is not changed.
 bool as_function_of_difference(const expression& cost, expression& h);

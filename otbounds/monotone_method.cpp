@@ -10,6 +10,7 @@
 #include "domain/eval.h"
 #include "otbounds/density_integral.h"
 #include "otbounds/distribution.h"
+#include "otbounds/smoothness.h"
 
 // Why each piece's enclosure holds.
 //
@@ -20,17 +21,15 @@
 // quantile enclosures, and the integral lies in c(B) (tb - ta). That first-order
 // enclosure is always available.
 //
-// Where f > 0 on the x side of B and g > 0 on its y side (proved by their
-// enclosures), the quantiles are twice differentiable: Q1' = 1/f(Q1),
-// Q1'' = -f'(Q1)/f(Q1)^3, and the same for Q2. Then g is C^2 on the piece and, with
-// tm the exact midpoint and D = tb - ta, Taylor's theorem gives
-// g(t) = g(tm) + g'(tm)(t - tm) + g''(xi_t)(t - tm)^2 / 2; the linear term
-// integrates to 0 and the weight (t - tm)^2 is not negative, so the integral lies in
-// g(tm) D + g''(B) D^3 / 24, where
-// g'' = cxx Q1'^2 + 2 cxy Q1' Q2' + cyy Q2'^2 + cx Q1'' + cy Q2''
-// is enclosed over B and g(tm) over the box of the quantile enclosures at tm. Its
-// width shrinks like D^4 on smooth stretches. Both enclosures hold, so the piece
-// keeps their intersection.
+// Where the cost is C^infinity near B (smoothness.h), f > 0 on the x side of B
+// and g > 0 on its y side (proved by their enclosures), the quantiles are twice differentiable: Q1'
+// = 1/f(Q1), Q1'' = -f'(Q1)/f(Q1)^3, and the same for Q2. Then g is C^2 on the piece and, with tm
+// the exact midpoint and D = tb - ta, Taylor's theorem gives g(t) = g(tm) + g'(tm)(t - tm) +
+// g''(xi_t)(t - tm)^2 / 2; the linear term integrates to 0 and the weight (t - tm)^2 is not
+// negative, so the integral lies in g(tm) D + g''(B) D^3 / 24, where g'' = cxx Q1'^2 + 2 cxy Q1'
+// Q2' + cyy Q2'^2 + cx Q1'' + cy Q2'' is enclosed over B and g(tm) over the box of the quantile
+// enclosures at tm. Its width shrinks like D^4 on smooth stretches. Both enclosures hold, so the
+// piece keeps their intersection.
 
 namespace {
 
@@ -82,7 +81,7 @@ class comonotone_integrand {
     const interval bx(p.qa.x.inf(), p.qb.x.sup());
     const interval by(p.qa.y.inf(), p.qb.y.sup());
     const interval first = at(cost_, bx, by) * dt;
-    if (!second_order_) return first;
+    if (!second_order_ || !smooth(bx, by)) return first;
     const interval f = fx_.range(bx.inf(), bx.sup());
     const interval g = fy_.range(by.inf(), by.sup());
     if (!(f.inf() > 0.0) || !(g.inf() > 0.0)) return first;
@@ -101,6 +100,14 @@ class comonotone_integrand {
   }
 
  private:
+  // The cost is C^infinity near the box, so its derivatives' formulas are its
+  // derivatives there (not so across a kink such as sqrt(sqr(x-y)) at x = y).
+  bool smooth(const interval& x, const interval& y) {
+    box_.intervals["x"] = x;
+    box_.intervals["y"] = y;
+    return smooth_on(cost_.tree, box_);
+  }
+
   interval at(const expression& e, const interval& x, const interval& y) {
     box_.intervals["x"] = x;
     box_.intervals["y"] = y;
