@@ -71,6 +71,9 @@ class comonotone_integrand {
     box_.intervals["y"] = interval(0.0);
     second_order_ = !(cx_.tree.empty() || cy_.tree.empty() || cxx_.tree.empty() ||
                       cxy_.tree.empty() || cyy_.tree.empty());
+    // Smooth near the whole square means smooth near every box in it: no check
+    // per piece.
+    smooth_everywhere_ = smooth(interval(0.0, 1.0), interval(0.0, 1.0));
   }
 
   const density_integral& mu() const { return fx_; }
@@ -81,7 +84,7 @@ class comonotone_integrand {
     const interval bx(p.qa.x.inf(), p.qb.x.sup());
     const interval by(p.qa.y.inf(), p.qb.y.sup());
     const interval first = at(cost_, bx, by) * dt;
-    if (!second_order_ || !smooth(bx, by)) return first;
+    if (!second_order_ || !(smooth_everywhere_ || smooth(bx, by))) return first;
     const interval f = fx_.range(bx.inf(), bx.sup());
     const interval g = fy_.range(by.inf(), by.sup());
     if (!(f.inf() > 0.0) || !(g.inf() > 0.0)) return first;
@@ -117,6 +120,7 @@ class comonotone_integrand {
   density_integral fx_, fy_;
   expression cost_, cx_, cy_, cxx_, cxy_, cyy_;
   bool second_order_ = false;
+  bool smooth_everywhere_ = false;
   domain box_;
 };
 
