@@ -19,7 +19,9 @@ struct sign_outcome {
 // Differentiates cost by x then by y and encloses the result over the unit square,
 // bisecting the box along its wider side wherever the sign is not yet decided, up
 // to max_boxes evaluations. An enclosure that is empty or unbounded never counts as
-// a proof. cost is not changed.
+// a proof, nor does one over a box near which the cost is not proved C^infinity
+// (smoothness.h); such a box narrower than 2^-10 ends the proof as undecided. cost
+// is not changed.
 sign_outcome prove_mixed_derivative_nonpositive(const expression& cost, int max_boxes = 20000);
 
 #endif

@@ -158,8 +158,16 @@ TEST(OtboundsConvexity, ShapesOfFunctionsWithKinks) {
       // Convex on each side, but the slope falls by 2 at 0.
       {"t^2-sqrt(sqr(t))", curvature::convex, sign_verdict::disproved, 0},
       {"t^2-sqrt(sqr(t))", curvature::concave, sign_verdict::disproved, 0},
-      // A kink that no dyadic piece isolates: not decided, never proved.
-      {"sqrt(sqr(t-1/3))", curvature::convex, sign_verdict::undecided, 0},
+      // Kinks that no dyadic piece isolates: h is the maximum of its two branches
+      // there (or the minimum, for concave).
+      {"sqrt(sqr(t-1/3))", curvature::convex, sign_verdict::proved, 1},
+      {"exp(sqrt(sqr(t-1/3)))+sqrt(sqr(t+1/5))", curvature::convex, sign_verdict::proved, 2},
+      // |u|^3 = max(u^3, -u^3) near 1/5, but -u^3 is not convex there.
+      {"sqrt(sqr(t+1/5))^3", curvature::convex, sign_verdict::undecided, 0},
+      {"-(sqrt(sqr(t-1/3)))", curvature::concave, sign_verdict::proved, 1},
+      {"t^2-sqrt(sqr(t-1/3))", curvature::convex, sign_verdict::undecided, 0},
+      // Not a maximum: sqr is not monotone; cos is not.
+      {"cos(sqrt(sqr(t-1/3)))", curvature::concave, sign_verdict::undecided, 0},
       // |t|^(3/2): its second derivative is unbounded at 0.
       {"sqrt(sqrt(sqr(t))^3)", curvature::convex, sign_verdict::undecided, 0},
   };
