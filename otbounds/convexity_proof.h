@@ -17,13 +17,16 @@ struct convexity_outcome {
 };
 
 // h is a formula in the variable t, defined on [lo, hi]. Bisects [lo, hi] until on
-// every piece the sign of each absolute value's operand is known (so h equals one
-// smooth branch there) and that branch's second derivative has the sign asked for;
-// at each boundary where the branch changes, the slope of the left branch must be
-// <= (convex) or >= (concave) that of the right one. Gives up after max_pieces
-// pieces or below pieces of width 2^-40 (an irrational kink, a second derivative
-// that is not bounded). disproved means some piece's second derivative has the
-// wrong sign throughout. h is not changed.
+// every piece either the sign of each absolute value's operand is known (so h
+// equals one smooth branch there) and that branch's second derivative has the sign
+// asked for, or the sign of one operand u is not known but h is monotone in |u| so
+// that it is the maximum (convex) or minimum (concave) of its two branches, both of
+// the shape asked for. Where the active branch changes between neighbouring
+// pieces, the slope on the left must be <= (convex) or >= (concave) that on the
+// right. Gives up after max_pieces pieces or below pieces of width 2^-40 (a second
+// derivative that is not bounded). disproved means some piece's second derivative
+// has the wrong sign throughout, or a slope provably jumps the wrong way. kinks
+// counts the points where an operand's sign changes. h is not changed.
 convexity_outcome prove_shape(const expression& h, curvature shape, double lo, double hi,
                               int max_pieces = 20000);
 

@@ -291,6 +291,25 @@ TEST(OtboundsCouplings, AutoFallsBackToTheGridAndSaysWhy) {
   }
 }
 
+// The progress bar names the proofs and then the quadrature's refinement.
+TEST(OtboundsCouplings, ProgressShowsTheProofsAndTheRefinement) {
+  const struct {
+    const char* cost;
+    const char* proof;
+  } cases[] = {
+      {"-((x-y)^2)", "sign proof"},
+      {"sqrt(sqr(x-y))", "convexity proof"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cost);
+    const outcome o = run({"--progress", "--cost", c.cost});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_NE(o.err.find(c.proof), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("% quadrature"), std::string::npos) << o.err;
+    EXPECT_EQ(o.out.find('%'), std::string::npos);
+  }
+}
+
 std::string decimal(double v) {
   std::ostringstream s;
   s.precision(17);
