@@ -19,7 +19,11 @@ transport_problem reflected_problem(const transport_problem& problem) {
 // outward rounding.
 transport_bounds antitone_bounds(const transport_problem& problem, double tol,
                                  progress_bar& progress, int max_pieces) {
-  transport_bounds result = monotone_bounds(reflected_problem(problem), tol, progress, max_pieces);
+  // c(x, y) = h(x - y) becomes c~(x, y) = h(x + y - 1) on the reflected problem.
+  difference_form form{expression(), 1.0, -1.0};
+  const bool known = as_function_of_difference(problem.cost, form.h);
+  transport_bounds result = monotone_bounds(reflected_problem(problem), tol, progress, max_pieces,
+                                            known ? &form : nullptr);
   result.method = "antitone";
   return result;
 }

@@ -8,6 +8,7 @@
 
 #include "domain/domain.h"
 #include "domain/eval.h"
+#include "otbounds/cost_rewriting.h"
 #include "otbounds/density_integral.h"
 #include "otbounds/distribution.h"
 #include "otbounds/smoothness.h"
@@ -57,8 +58,18 @@ struct piece {
 
 class comonotone_integrand {
  public:
-  explicit comonotone_integrand(const transport_problem& problem)
+  comonotone_integrand(const transport_problem& problem, const difference_form* form)
       : fx_(problem.mu, "x"), fy_(problem.nu, "y"), cost_(problem.cost) {
+    if (form != nullptr) {
+      form_ = *form;
+      has_form_ = true;
+    } else if (as_function_of_difference(problem.cost, form_.h)) {
+      form_.y_sign = -1.0;
+      form_.shift = 0.0;
+      has_form_ = true;
+    }
+    // Only a kink makes the plan's enclosure through u worth its evaluation.
+    has_form_ = has_form_ && !absolute_values(form_.h).empty();
     expression source = problem.cost;
     expression cx = source.derive("x");
     expression cy = source.derive("y");
@@ -83,13 +94,14 @@ class comonotone_integrand {
     const interval dt = interval(p.tb) - interval(p.ta);
     const interval bx(p.qa.x.inf(), p.qb.x.sup());
     const interval by(p.qa.y.inf(), p.qb.y.sup());
-    const interval first = at(cost_, bx, by) * dt;
-    if (!second_order_ || !(smooth_everywhere_ || smooth(bx, by))) return first;
     const interval f = fx_.range(bx.inf(), bx.sup());
     const interval g = fy_.range(by.inf(), by.sup());
-    if (!(f.inf() > 0.0) || !(g.inf() > 0.0)) return first;
-    const interval d1 = interval(1.0) / f;                               // Q1'
-    const interval d2 = interval(1.0) / g;                               // Q2'
+    const bool positive = f.inf() > 0.0 && g.inf() > 0.0;
+    const interval d1 = interval(1.0) / f;  // Q1'
+    const interval d2 = interval(1.0) / g;  // Q2'
+    interval first = at(cost_, bx, by) * dt;
+    if (has_form_ && positive) first = narrower(first, along_plan(p, bx, by, d1, d2) * dt);
+    if (!second_order_ || !positive || !(smooth_everywhere_ || smooth(bx, by))) return first;
     const interval dd1 = -fx_.slope(bx.inf(), bx.sup()) * power(d1, 3);  // Q1''
     const interval dd2 = -fy_.slope(by.inf(), by.sup()) * power(d2, 3);  // Q2''
     const interval curvature =
@@ -98,11 +110,35 @@ class comonotone_integrand {
     const interval centre = at(cost_, p.qm.x, p.qm.y);
     const interval second = centre * dt + curvature * power(dt, 3) / interval(24.0);
     if (!bounded(second)) return first;
-    const interval both = first.intersect(second);
-    return both.isEmpty() ? first : both;
+    return narrower(first, second);
   }
 
  private:
+  static interval narrower(const interval& a, const interval& b) {
+    if (!bounded(b)) return a;
+    const interval both = a.intersect(b);
+    return both.isEmpty() ? a : both;
+  }
+
+  // Encloses h(u(t)) over the piece, u(t) = Q1(t) + s Q2(t) + shift. u is C^1 on
+  // the piece (both densities > 0 on the boxes, so Q' = 1/f(Q)), so by the mean
+  // value theorem u(t) lies in u(tm) + (Q1' + s Q2')(box) [ta - tm, tb - tm]; it
+  // also lies in the box's image. Where u stays close to a kink of h this is far
+  // narrower than c over the box, whose x - y spans the width of both sides.
+  interval along_plan(const piece& p, const interval& bx, const interval& by, const interval& d1,
+                      const interval& d2) {
+    const interval s(form_.y_sign);
+    const interval shift(form_.shift);
+    const double tm = p.ta + (p.tb - p.ta) / 2;
+    const interval offset = interval(p.ta) - interval(tm);
+    const interval reach = interval(offset.inf(), (interval(p.tb) - interval(tm)).sup());
+    const interval centre = p.qm.x + s * p.qm.y + shift;
+    const interval u = (centre + (d1 + s * d2) * reach).intersect(bx + s * by + shift);
+    if (u.isEmpty()) return interval(-INFINITY, INFINITY);
+    box_.intervals["t"] = u;
+    return eval_subtree(form_.h.tree, static_cast<int>(form_.h.tree.size()) - 1, box_);
+  }
+
   // The cost is C^infinity near the box, so its derivatives' formulas are its
   // derivatives there (not so across a kink such as sqrt(sqr(x-y)) at x = y).
   bool smooth(const interval& x, const interval& y) {
@@ -120,6 +156,8 @@ class comonotone_integrand {
   density_integral fx_, fy_;
   expression cost_, cx_, cy_, cxx_, cxy_, cyy_;
   bool second_order_ = false;
+  difference_form form_{expression(), -1.0, 0.0};
+  bool has_form_ = false;
   bool smooth_everywhere_ = false;
   domain box_;
 };
@@ -163,13 +201,14 @@ interval total(const std::vector<piece>& pieces) {
 }  // namespace
 
 transport_bounds monotone_bounds(const transport_problem& problem, double tol,
-                                 progress_bar& progress, int max_pieces) {
+                                 progress_bar& progress, int max_pieces,
+                                 const difference_form* form) {
   transport_bounds result;
   result.method = "monotone";
 
   auto start = clock_type::now();
   progress.show("distribution functions", 0.0);
-  comonotone_integrand integrand(problem);
+  comonotone_integrand integrand(problem, form);
   const distribution mu(integrand.mu());
   const distribution nu(integrand.nu());
   const auto quantiles_at = [&](double t) { return quantiles{mu.quantile(t), nu.quantile(t)}; };

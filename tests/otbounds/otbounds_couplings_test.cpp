@@ -229,6 +229,14 @@ const closed_form kClosedForms[] = {
     {"positive part crossing", "6*x*(1-x)", "1", "(x-y+sqrt(sqr(x-y)))/2", "monotone", 1, 32},
     {"cube of |x-y|", "1", "2*y", "sqrt(sqr(x-y))^3", "monotone", 1, 140},  // E(sqrt U - U)^3
     {"-|x-y| uniform", "1", "1", "-(sqrt(sqr(x-y)))", "antitone", -1, 2},   // -E|2U-1|
+    // Equal densities: the plan runs along the kink x = y.
+    {"W1 equal", "6*x*(1-x)", "6*y*(1-y)", "sqrt(sqr(x-y))", "monotone", 0, 1},
+    {"positive part equal", "2*x", "2*y", "(x-y+sqrt(sqr(x-y)))/2", "monotone", 0, 1},
+    // A kink at x - y = 1/3, which no dyadic point isolates: X = Y = U.
+    {"shifted kink uniform", "1", "1", "sqrt(sqr(x-y-1/3))", "monotone", 1, 3},
+    // x = U, y = sqrt(U): E|U - sqrt(U) + 1/3|, where U - sqrt(U) >= -1/4 > -1/3,
+    // is 1/2 - 2/3 + 1/3 = 1/6.
+    {"shifted kink 2y", "1", "2*y", "sqrt(sqr(x-y+1/3))", "monotone", 1, 6},
 };
 
 TEST(OtboundsCouplings, ClosedFormsAreEnclosedNarrowlyByTheMethodAutoPicks) {
@@ -330,8 +338,8 @@ TEST(OtboundsCouplings, RandomProblemsAgreeWithTheGrid) {
   for (int k = 0; k < 8; ++k) {
     const std::string mu = "1+(" + e() + ")*(2*x-1)";
     const std::string nu = "1+(" + e() + ")*(2*y-1)";
-    const std::string convex =
-        w() + "*sqrt(sqr(x-y))+" + w() + "*sqr(x-y)+" + w() + "*sqrt(sqr(x-y-1/4))";
+    const std::string convex = w() + "*sqrt(sqr(x-y))+" + w() + "*sqr(x-y)+" + w() +
+                               "*sqrt(sqr(x-y-1/4))+" + w() + "*sqrt(sqr(y-x-0.3))";
     const struct {
       std::string cost;
       const char* method;
