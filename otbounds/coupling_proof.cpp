@@ -17,6 +17,10 @@
 
 namespace {
 
+std::string counted(int n, const std::string& noun) {
+  return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+}
+
 std::string mixed_text(sign_verdict v, coupling kind) {
   const bool co = kind == coupling::comonotone;
   switch (v) {
@@ -52,10 +56,9 @@ coupling_proof prove_by_difference(const expression& cost, coupling kind) {
   switch (c.verdict) {
     case sign_verdict::proved:
       return {true, "the cost is h(x-y) with h(t) = " + h.text + " " + shape + " on [-1, 1] (" +
-                        std::to_string(c.pieces) + " pieces, slope jumps " +
-                        (co ? ">= 0" : "<= 0") + " at " + std::to_string(c.kinks) +
-                        " kinks), so c(x,y)+c(x',y') " + (co ? "<=" : ">=") +
-                        " c(x,y')+c(x',y) for x<x', y<y'"};
+                        counted(c.pieces, "piece") + ", slope jumps " + (co ? ">= 0" : "<= 0") +
+                        " at " + counted(c.kinks, "kink") + "), so c(x,y)+c(x',y') " +
+                        (co ? "<=" : ">=") + " c(x,y')+c(x',y) for x<x', y<y'"};
     case sign_verdict::disproved:
       return {false, "the cost is h(x-y) with h not " + shape + " on [-1, 1]"};
     case sign_verdict::undecided:

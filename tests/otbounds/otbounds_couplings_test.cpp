@@ -14,6 +14,7 @@
 #include "domain/eval.h"
 #include "otbounds/convexity_proof.h"
 #include "otbounds/cost_rewriting.h"
+#include "otbounds/coupling_proof.h"
 #include "otbounds/grid_method.h"
 #include "otbounds/run.h"
 #include "otbounds/smoothness.h"
@@ -177,6 +178,21 @@ TEST(OtboundsConvexity, ShapesOfFunctionsWithKinks) {
     EXPECT_EQ(o.verdict, c.verdict);
     if (c.verdict == sign_verdict::proved) {
       EXPECT_EQ(o.kinks, c.kinks);
+    }
+  }
+}
+
+// Across a kink the formula of d2c/dxdy says nothing about the cost (its mixed
+// derivative is a measure on the kink): the sign proofs must not succeed there,
+// whatever the formula's enclosures say off the kink. -|x-y| has +2 delta(x-y)
+// >= 0 on the diagonal, so a comonotone verdict would be wrong.
+TEST(OtboundsCouplings, MixedDerivativeProofsDoNotCrossKinks) {
+  const char* kinks[] = {"-(sqrt(sqr(x-y)))", "sqrt(sqr(x-y))", "(x-y+sqrt(sqr(x-y)))/2",
+                         "sqrt(sqr(x+y-1))", "sqrt(sqr(x-y-1/3))"};
+  for (const char* cost : kinks) {
+    SCOPED_TRACE(cost);
+    for (coupling kind : {coupling::comonotone, coupling::antitone}) {
+      EXPECT_FALSE(prove_by_mixed_derivative(parsed(cost), kind).proved);
     }
   }
 }
