@@ -45,11 +45,12 @@ int append_copy(std::vector<Node>& tree, const Node& source, const std::vector<i
   return n.number;
 }
 
-// Keeps the nodes that the root (the last node) reaches, in their order, so that
-// every record again lies under the root.
-std::vector<Node> reachable_only(const std::vector<Node>& tree) {
+// Keeps the nodes that root reaches, in their order, so that every record again
+// lies under the root, which comes last (children precede their parents, so no
+// other reachable node comes after it).
+std::vector<Node> reachable_only(const std::vector<Node>& tree, int root) {
   std::vector<bool> used(tree.size(), false);
-  if (!tree.empty()) used.back() = true;
+  if (root >= 0) used[static_cast<std::size_t>(root)] = true;
   for (std::size_t i = tree.size(); i-- > 0;) {
     if (!used[i]) continue;
     if (tree[i].left >= 0) used[static_cast<std::size_t>(tree[i].left)] = true;
@@ -68,9 +69,11 @@ bool is_variable(const std::vector<Node>& tree, int i, const char* var) {
          tree[static_cast<std::size_t>(i)].symbol == var;
 }
 
-expression from_tree(std::vector<Node> tree) {
+// The expression rooted at root of tree (the root is not always the last node: a
+// rewrite may map the old root onto an operand copied earlier).
+expression from_tree(const std::vector<Node>& tree, int root) {
   expression e;
-  e.tree = reachable_only(tree);
+  e.tree = reachable_only(tree, root);
   e.ArbreToChaine();
   e.variables_eq();
   return e;
@@ -92,7 +95,7 @@ expression reflected(const expression& e, const std::string& var) {
       moved[i] = append_copy(out, n, moved);
     }
   }
-  return from_tree(out);
+  return from_tree(out, e.tree.empty() ? -1 : moved.back());
 }
 
 bool as_function_of_difference(const expression& cost, expression& h) {
@@ -110,7 +113,7 @@ bool as_function_of_difference(const expression& cost, expression& h) {
       moved[i] = append_copy(out, n, moved);
     }
   }
-  expression candidate = from_tree(out);
+  expression candidate = from_tree(out, cost.tree.empty() ? -1 : moved.back());
   if (candidate.tree.empty()) return false;
   for (const Node& n : candidate.tree) {
     if (n.type == code(Kind::Variable) && n.symbol != "t") return false;
@@ -146,5 +149,5 @@ expression branch(const expression& e, const std::vector<int>& at, const std::ve
     const int u = moved[static_cast<std::size_t>(e.tree[static_cast<std::size_t>(n.left)].left)];
     moved[i] = sign_of[i] > 0 ? u : append(out, Kind::Negation, u);
   }
-  return from_tree(out);
+  return from_tree(out, e.tree.empty() ? -1 : moved.back());
 }

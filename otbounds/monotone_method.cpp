@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <vector>
 
 #include "domain/domain.h"
@@ -22,8 +23,11 @@
 // quantile enclosures, and the integral lies in c(B) (tb - ta). That first-order
 // enclosure is always available.
 //
-// Where the cost is C^infinity near B (smoothness.h), f > 0 on the x side of B
-// and g > 0 on its y side (proved by their enclosures), the quantiles are twice differentiable: Q1'
+// Where the cost is C^infinity near B (smoothness.h) -- or where every operand u of
+// an absolute value sqrt(sqr(u)) in it has one sign on B, so that the cost equals
+// on B the branch with u or -u in their place, and that branch is C^infinity near
+// B --, f > 0 on the x side of B and g > 0 on its y side (proved by their
+// enclosures), the quantiles are twice differentiable: Q1'
 // = 1/f(Q1), Q1'' = -f'(Q1)/f(Q1)^3, and the same for Q2. Then g is C^2 on the piece and, with tm
 // the exact midpoint and D = tb - ta, Taylor's theorem gives g(t) = g(tm) + g'(tm)(t - tm) +
 // g''(xi_t)(t - tm)^2 / 2; the linear term integrates to 0 and the weight (t - tm)^2 is not
@@ -70,21 +74,13 @@ class comonotone_integrand {
     }
     // Only a kink makes the plan's enclosure through u worth its evaluation.
     has_form_ = has_form_ && !absolute_values(form_.h).empty();
-    expression source = problem.cost;
-    expression cx = source.derive("x");
-    expression cy = source.derive("y");
-    cxx_ = cx.derive("x");
-    cxy_ = cx.derive("y");
-    cyy_ = cy.derive("y");
-    cx_ = cx;
-    cy_ = cy;
+    kinks_ = absolute_values(cost_);
+    whole_ = derivatives_of(cost_);
     box_.intervals["x"] = interval(0.0);
     box_.intervals["y"] = interval(0.0);
-    second_order_ = !(cx_.tree.empty() || cy_.tree.empty() || cxx_.tree.empty() ||
-                      cxy_.tree.empty() || cyy_.tree.empty());
     // Smooth near the whole square means smooth near every box in it: no check
     // per piece.
-    smooth_everywhere_ = smooth(interval(0.0, 1.0), interval(0.0, 1.0));
+    smooth_everywhere_ = smooth(cost_, interval(0.0, 1.0), interval(0.0, 1.0));
   }
 
   const density_integral& mu() const { return fx_; }
@@ -101,13 +97,19 @@ class comonotone_integrand {
     const interval d2 = interval(1.0) / g;  // Q2'
     interval first = at(cost_, bx, by) * dt;
     if (has_form_ && positive) first = narrower(first, along_plan(p, bx, by, d1, d2) * dt);
-    if (!second_order_ || !positive || !(smooth_everywhere_ || smooth(bx, by))) return first;
+    if (!positive) return first;
+    // Where every absolute value's operand has one sign on the box, the cost is
+    // its smooth branch there, whose derivatives are free of the kink's 0/0 forms.
+    const derivative_set* c = smooth_everywhere_ ? &whole_ : branch_on(bx, by);
+    if (c == nullptr || !c->complete || !(smooth_everywhere_ || smooth(c->value, bx, by))) {
+      return first;
+    }
     const interval dd1 = -fx_.slope(bx.inf(), bx.sup()) * power(d1, 3);  // Q1''
     const interval dd2 = -fy_.slope(by.inf(), by.sup()) * power(d2, 3);  // Q2''
     const interval curvature =
-        at(cxx_, bx, by) * power(d1, 2) + interval(2.0) * at(cxy_, bx, by) * d1 * d2 +
-        at(cyy_, bx, by) * power(d2, 2) + at(cx_, bx, by) * dd1 + at(cy_, bx, by) * dd2;
-    const interval centre = at(cost_, p.qm.x, p.qm.y);
+        at(c->xx, bx, by) * power(d1, 2) + interval(2.0) * at(c->xy, bx, by) * d1 * d2 +
+        at(c->yy, bx, by) * power(d2, 2) + at(c->x, bx, by) * dd1 + at(c->y, bx, by) * dd2;
+    const interval centre = at(c->value, p.qm.x, p.qm.y);
     const interval second = centre * dt + curvature * power(dt, 3) / interval(24.0);
     if (!bounded(second)) return first;
     return narrower(first, second);
@@ -139,12 +141,60 @@ class comonotone_integrand {
     return eval_subtree(form_.h.tree, static_cast<int>(form_.h.tree.size()) - 1, box_);
   }
 
-  // The cost is C^infinity near the box, so its derivatives' formulas are its
-  // derivatives there (not so across a kink such as sqrt(sqr(x-y)) at x = y).
-  bool smooth(const interval& x, const interval& y) {
+  // A formula and its derivatives up to the second.
+  struct derivative_set {
+    expression value, x, y, xx, xy, yy;
+    bool complete;  // every derivative could be built
+  };
+
+  static derivative_set derivatives_of(const expression& e) {
+    derivative_set d;
+    d.value = e;
+    expression source = e;
+    d.x = source.derive("x");
+    d.y = source.derive("y");
+    d.xx = d.x.derive("x");
+    d.xy = d.x.derive("y");
+    d.yy = d.y.derive("y");
+    d.complete = !(d.x.tree.empty() || d.y.tree.empty() || d.xx.tree.empty() || d.xy.tree.empty() ||
+                   d.yy.tree.empty());
+    return d;
+  }
+
+  // The cost's derivatives on the box: the whole cost's when it has no absolute
+  // value, else those of the branch that the operands' signs on the box select
+  // (sqrt(sqr(u)) = u or -u there); nullptr when some sign is not decided.
+  const derivative_set* branch_on(const interval& x, const interval& y) {
+    if (kinks_.empty()) return &whole_;
     box_.intervals["x"] = x;
     box_.intervals["y"] = y;
-    return smooth_on(cost_.tree, box_);
+    std::vector<int> signs(kinks_.size(), 0);
+    for (std::size_t k = 0; k < kinks_.size(); ++k) {
+      const int square = cost_.tree[static_cast<std::size_t>(kinks_[k])].left;
+      const int u = cost_.tree[static_cast<std::size_t>(square)].left;
+      const interval v = eval_subtree(cost_.tree, u, box_);
+      if (v.isEmpty()) return nullptr;
+      if (v.inf() >= 0.0) {
+        signs[k] = 1;
+      } else if (v.sup() <= 0.0) {
+        signs[k] = -1;
+      } else {
+        return nullptr;
+      }
+    }
+    auto it = branches_.find(signs);
+    if (it == branches_.end()) {
+      it = branches_.emplace(signs, derivatives_of(branch(cost_, kinks_, signs))).first;
+    }
+    return &it->second;
+  }
+
+  // e is C^infinity near the box, so its derivatives' formulas are its derivatives
+  // there (not so across a kink such as sqrt(sqr(x-y)) at x = y).
+  bool smooth(const expression& e, const interval& x, const interval& y) {
+    box_.intervals["x"] = x;
+    box_.intervals["y"] = y;
+    return smooth_on(e.tree, box_);
   }
 
   interval at(const expression& e, const interval& x, const interval& y) {
@@ -154,8 +204,10 @@ class comonotone_integrand {
   }
 
   density_integral fx_, fy_;
-  expression cost_, cx_, cy_, cxx_, cxy_, cyy_;
-  bool second_order_ = false;
+  expression cost_;
+  derivative_set whole_;
+  std::vector<int> kinks_;  // the cost's absolute values sqrt(sqr(u))
+  std::map<std::vector<int>, derivative_set> branches_;
   difference_form form_{expression(), -1.0, 0.0};
   bool has_form_ = false;
   bool smooth_everywhere_ = false;

@@ -114,6 +114,34 @@ TEST(OtboundsRewriting, CostsOfTheDifferenceAreRecognisedAndOthersAreNot) {
   }
 }
 
+// A branch puts u or -u in place of sqrt(sqr(u)); the root may be the operand
+// itself. Values by hand at points of the branch's side.
+TEST(OtboundsRewriting, BranchesReplaceAbsoluteValuesBySignedOperands) {
+  const struct {
+    const char* h;
+    std::vector<int> signs;
+    double t, value;
+  } cases[] = {
+      {"sqrt(sqr(t))", {1}, 0.5, 0.5},
+      {"sqrt(sqr(t))", {-1}, -0.5, 0.5},
+      {"sqrt(sqr(t))", {1}, -0.5, -0.5},  // off its side the branch is just t
+      {"sqrt(sqr(t))^3", {1}, 0.5, 0.125},
+      {"(t+sqrt(sqr(t)))/2", {-1}, -0.5, 0.0},
+      {"2*sqrt(sqr(t-1/2))+sqrt(sqr(t))", {-1, 1}, 0.25, 0.75},
+      {"sqrt(sqr(sqrt(sqr(t))-1/2))", {-1, -1}, -0.25, 0.25},  // inner, outer
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.h);
+    const expression h = parsed(c.h);
+    const std::vector<int> at = absolute_values(h);
+    ASSERT_EQ(at.size(), c.signs.size());
+    const expression b = branch(h, at, c.signs);
+    EXPECT_TRUE(absolute_values(b).empty()) << b.text;
+    const interval v = value_at(b, 0.0, 0.0, c.t);
+    EXPECT_TRUE(interval(c.value).subset(v)) << b.text << " at " << c.t << ": " << v;
+  }
+}
+
 TEST(OtboundsRewriting, SmoothnessFailsWhereAFormulaHasAKinkOrIsUndefined) {
   const struct {
     const char* text;
