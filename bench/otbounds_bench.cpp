@@ -1,5 +1,6 @@
 // Speed of otbounds on the driver's problem: auto at the default tolerance, the
-// grid method at 300 and 2000 cells, and the monotone method at tighter tolerances.
+// grid method at 300 and 2000 cells, the monotone method at tighter tolerances,
+// and auto on costs of the antitone and kink classes.
 #include <benchmark/benchmark.h>
 
 #include <sstream>
@@ -39,5 +40,14 @@ void BM_OtboundsMonotone(benchmark::State& state) {
   run_with(state, {"--method", "monotone", "--tol", "1e-" + std::to_string(state.range(0))});
 }
 BENCHMARK(BM_OtboundsMonotone)->Arg(9)->Arg(12)->Unit(benchmark::kMillisecond);
+
+// auto on the other proved classes, same densities and default tolerance: the
+// antitone coupling of -(x-y)^2 and the comonotone coupling of |x - y|, whose
+// proof goes through the convexity of |t| (after the mixed-derivative proofs fail).
+void BM_OtboundsAutoOtherClasses(benchmark::State& state) {
+  const char* costs[] = {"-((x-y)^2)", "sqrt(sqr(x-y))", "(x-y+sqrt(sqr(x-y)))/2"};
+  run_with(state, {"--cost", costs[state.range(0)]});
+}
+BENCHMARK(BM_OtboundsAutoOtherClasses)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

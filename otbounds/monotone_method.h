@@ -9,11 +9,23 @@
 #include "otbounds/transport_bounds.h"
 #include "otbounds/transport_problem.h"
 
+// A cost of the form c(x, y) = h(x + y_sign * y + shift), h a formula in t.
+struct difference_form {
+  expression h;
+  double y_sign;
+  double shift;
+};
+
 // Encloses the integral of c(F^-1(t), G^-1(t)) over [0, 1] for a checked problem,
 // refining until the width is below tol, until no piece can be made narrower, or
 // until max_pieces pieces. The result encloses the optimal-transport cost only when
-// the mixed derivative of the cost has been proved <= 0 (see sign_proof.h).
+// the comonotone coupling has been proved optimal (see coupling_proof.h). When form
+// is given (or the cost reads as h(x - y) by itself), the cost along the plan is
+// also enclosed through u(t) = F^-1(t) + y_sign G^-1(t) + shift, which keeps the
+// quadrature narrow where the plan runs along a kink of h (equal densities and
+// |x - y|).
 transport_bounds monotone_bounds(const transport_problem& problem, double tol,
-                                 progress_bar& progress, int max_pieces = 1 << 20);
+                                 progress_bar& progress, int max_pieces = 1 << 20,
+                                 const difference_form* form = nullptr);
 
 #endif

@@ -73,8 +73,10 @@ std::string parse_options(int argc, char** argv, options& out) {
           out.method = method_choice::grid;
         } else if (m == "monotone") {
           out.method = method_choice::monotone;
+        } else if (m == "antitone") {
+          out.method = method_choice::antitone;
         } else {
-          return "--method: " + quoted(m) + " is not one of auto, grid, monotone";
+          return "--method: " + quoted(m) + " is not one of auto, grid, monotone, antitone";
         }
         break;
       }
@@ -129,7 +131,8 @@ std::string parse_options(int argc, char** argv, options& out) {
     }
   }
   if (optind < argc) return cut(argv[optind]) + ": unexpected argument";
-  if (out.method == method_choice::monotone && !out.lp_file.empty()) {
+  if ((out.method == method_choice::monotone || out.method == method_choice::antitone) &&
+      !out.lp_file.empty()) {
     return "--lp: only the grid method solves a linear programme";
   }
   return std::string();
@@ -146,24 +149,29 @@ cost = (x-y)^2, whose exact value is 2/105.
   --nu TEXT         density of the second marginal, in y on [0, 1]
                     (default "(3/2)*(-(y^2)+1)")
   --cost TEXT       transport cost in x and y (default "(x-y)^2")
-  --method METHOD   auto (default), grid or monotone:
+  --method METHOD   auto (default), grid, monotone or antitone:
                       grid      any cost; n cells per marginal, lower bound by
                                 weak duality (LEMON network simplex), upper
                                 bound from a feasible coupling
-                      monotone  costs with d2c/dxdy <= 0 on the unit square
+                      monotone  costs with d2c/dxdy <= 0 on the unit square,
+                                or h(x-y) with h convex, kinks included
                                 (proved by the program); comonotone coupling,
                                 validated quadrature of c(F^-1(t), G^-1(t))
-                      auto      monotone when the sign is proved, else grid
+                      antitone  costs with d2c/dxdy >= 0, or h(x-y) with h
+                                concave; quadrature of c(F^-1(t), G^-1(1-t))
+                      auto      the first of monotone, antitone whose
+                                coupling is proved optimal, else grid
   -n, --cells N     cells per marginal for grid (default 300, at most 4096)
-  --tol EPS         target width for monotone (default 1e-6)
+  --tol EPS         target width for monotone, antitone (default 1e-6)
   --lp FILE         write the grid's discrete programme in CPLEX LP format
                     (--lp with auto runs the grid, which is the method that
-                    has one; with monotone it is an error)
+                    has one; with monotone or antitone it is an error)
   --normalise       divide each density by an enclosure of its total mass
                     (printed in the note); the bounds hold for every mass in
                     that enclosure
   --json            print the result as one JSON object (keys lower, upper,
-                    width, method, n, seconds, note, phases)
+                    width, method, n, cells or pieces, eps, seconds, note,
+                    phases)
   --progress        show a progress bar on standard error
   -h, --help        print this help and exit
 

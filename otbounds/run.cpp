@@ -6,30 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "otbounds/antitone_method.h"
 #include "otbounds/grid_method.h"
 #include "otbounds/inexact_constants.h"
+#include "otbounds/method_selection.h"
 #include "otbounds/monotone_method.h"
 #include "otbounds/options.h"
 #include "otbounds/phase_clock.h"
 #include "otbounds/progress_bar.h"
 #include "otbounds/quoted_text.h"
 #include "otbounds/report.h"
-#include "otbounds/sign_proof.h"
 #include "otbounds/transport_problem.h"
 
 namespace {
-
-const char* verdict_text(sign_verdict v) {
-  switch (v) {
-    case sign_verdict::proved:
-      return "d2c/dxdy <= 0 proved on the unit square";
-    case sign_verdict::disproved:
-      return "d2c/dxdy > 0 on part of the unit square";
-    case sign_verdict::undecided:
-      return "the sign of d2c/dxdy could not be decided";
-  }
-  return "";
-}
 
 // Cost records the grid method evaluates at most (n^2 cells of the square, about
 // 20 s at worst): a long cost text is refused with the largest n that fits rather than
@@ -98,26 +87,20 @@ int run_otbounds(int argc, char** argv, std::ostream& out, std::ostream& err) {
   // Only the grid solves a linear programme, so asking for its file makes auto
   // pick the grid.
   const bool lp_asked = !opts.lp_file.empty();
-  bool use_grid =
-      opts.method == method_choice::grid || (opts.method == method_choice::automatic && lp_asked);
-  std::string reason =
-      opts.method == method_choice::grid ? "grid method requested" : "grid method chosen for --lp";
-  if (!use_grid) {
-    clock.start("sign proof");
-    progress.show("sign proof", 0.0);
-    const sign_outcome sign = prove_mixed_derivative_nonpositive(problem.cost);
+  method_plan plan{chosen_method::grid, true, "grid method chosen for --lp"};
+  if (!(opts.method == method_choice::automatic && lp_asked)) {
+    if (opts.method != method_choice::grid) clock.start("sign proof");
+    plan = plan_method(problem, opts.method, progress);
     clock.stop();
-    reason = verdict_text(sign.verdict);
-    if (sign.verdict != sign_verdict::proved) {
-      if (opts.method == method_choice::monotone) {
-        progress.finish();
-        err << "otbounds: --method monotone: " << reason
-            << ", so the comonotone coupling is not known to be optimal; use --method grid\n";
-        return 2;
-      }
-      use_grid = true;
-    }
   }
+  if (!plan.proved) {
+    progress.finish();
+    err << "otbounds: --method " << method_name(plan.method) << ": " << plan.reason << ", so the "
+        << (plan.method == chosen_method::antitone ? "antitone" : "comonotone")
+        << " coupling is not known to be optimal; use --method grid\n";
+    return 2;
+  }
+  const bool use_grid = plan.method == chosen_method::grid;
 
   if (use_grid && opts.n > largest_grid(problem)) {
     progress.finish();
@@ -128,12 +111,18 @@ int run_otbounds(int argc, char** argv, std::ostream& out, std::ostream& err) {
   }
   transport_bounds bounds;
   bool lp_written = false;
-  if (use_grid) {
-    bounds = grid_bounds(problem, opts.n, opts.lp_file, lp_written, progress);
-  } else {
-    bounds = monotone_bounds(problem, opts.tol, progress);
+  switch (plan.method) {
+    case chosen_method::grid:
+      bounds = grid_bounds(problem, opts.n, opts.lp_file, lp_written, progress);
+      break;
+    case chosen_method::monotone:
+      bounds = monotone_bounds(problem, opts.tol, progress);
+      break;
+    case chosen_method::antitone:
+      bounds = antitone_bounds(problem, opts.tol, progress);
+      break;
   }
-  bounds.note = reason + "; " + bounds.note + "; " + details(problem, opts.texts);
+  bounds.note = plan.reason + "; " + bounds.note + "; " + details(problem, opts.texts);
   bounds.phases.insert(bounds.phases.begin(), phases.begin(), phases.end());
 
   if (opts.json) {

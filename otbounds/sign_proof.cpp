@@ -8,11 +8,15 @@
 #include "domain/domain.h"
 #include "domain/eval.h"
 #include "otbounds/derivative_size.h"
+#include "otbounds/smoothness.h"
 
 namespace {
 
 // Records evaluated at most by the proof.
 constexpr double kSignRecords = 2e8;
+// A box this narrow on which the cost is still not proved smooth holds a kink or a
+// singularity of it: bisection will not get rid of that.
+constexpr double kNarrowest = 0x1p-10;
 
 }  // namespace
 
@@ -36,6 +40,12 @@ sign_outcome prove_mixed_derivative_nonpositive(const expression& cost, int max_
   };
   std::vector<square> pending{{interval(0.0, 1.0), interval(0.0, 1.0)}};
   domain box;
+  box.intervals["x"] = pending.front().x;
+  box.intervals["y"] = pending.front().y;
+  // Where the cost is C^infinity the formula of d2c/dxdy is its mixed derivative;
+  // across a kink (sqrt(sqr(x-y)) at x = y) the formula's enclosure says nothing
+  // about the cost, whose derivative is a measure there.
+  const bool smooth_everywhere = smooth_on(cost.tree, box);
   int boxes = 0;
   while (!pending.empty()) {
     if (boxes >= max_boxes) return {sign_verdict::undecided, boxes};
@@ -45,8 +55,12 @@ sign_outcome prove_mixed_derivative_nonpositive(const expression& cost, int max_
     box.intervals["y"] = s.y;
     const interval d = eval_subtree(mixed.tree, root, box);
     ++boxes;
-    if (!d.isEmpty() && d.inf() > 0.0) return {sign_verdict::disproved, boxes};
-    if (!d.isEmpty() && std::isfinite(d.inf()) && d.sup() <= 0.0) continue;
+    const bool smooth = smooth_everywhere || smooth_on(cost.tree, box);
+    if (smooth && !d.isEmpty() && d.inf() > 0.0) return {sign_verdict::disproved, boxes};
+    if (smooth && !d.isEmpty() && std::isfinite(d.inf()) && d.sup() <= 0.0) continue;
+    if (!smooth && std::max(s.x.width(), s.y.width()) < kNarrowest) {
+      return {sign_verdict::undecided, boxes};
+    }
     if (s.x.width() >= s.y.width()) {
       const double m = s.x.mid();
       pending.push_back({interval(s.x.inf(), m), s.y});

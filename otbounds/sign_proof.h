@@ -20,8 +20,10 @@ struct sign_outcome {
 // bisecting the box along its wider side wherever the sign is not yet decided, up
 // to max_boxes evaluations (fewer for a long derivative: about 2e8 records are
 // evaluated at most). An enclosure that is empty or unbounded never counts as a
-// proof. A derivative too large to build (derivative_size.h) leaves the verdict
-// undecided. cost is not changed.
+// proof, nor does one over a box near which the cost is not proved C^infinity
+// (smoothness.h); such a box narrower than 2^-10 ends the proof as undecided. A
+// derivative too large to build (derivative_size.h) leaves the verdict undecided.
+// cost is not changed.
 sign_outcome prove_mixed_derivative_nonpositive(const expression& cost, int max_boxes = 20000);
 
 #endif

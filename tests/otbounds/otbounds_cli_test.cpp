@@ -75,6 +75,16 @@ TEST(OtboundsCli, RejectsBadInputBeforeAnyWorkWithStatusTwo) {
        {"--method", "monotone", "--cost", "-((x-y)^2)"},
        "--method monotone",
        "grid"},
+      {"antitone among the methods", {"--method", "anti"}, "--method", "monotone, antitone"},
+      {"lp with antitone", {"--method", "antitone", "--lp", "a.lp"}, "--lp", "grid"},
+      {"antitone on a cost that is not",
+       {"--method", "antitone", "--cost", "(x-y)^2"},
+       "--method antitone",
+       "antitone coupling is not known to be optimal"},
+      {"monotone on a concave cost of x-y",
+       {"--method", "monotone", "--cost", "-sqrt(sqr(x-y))"},
+       "--method monotone",
+       "not convex"},
   };
   for (const rejected_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -118,16 +128,34 @@ TEST(OtboundsCli, DefaultRunPrintsAnEnclosureOfTwoOver105) {
   EXPECT_NE(o.out.find("times:"), std::string::npos);
 }
 
-TEST(OtboundsCli, JsonHasTheDocumentedKeysAndAutoFallsBackToGrid) {
-  const outcome o = run({"--json", "--cost", "-((x-y)^2)", "-n", "40"});
-  EXPECT_EQ(o.status, 0) << o.err;
-  for (const char* key : {"lower", "upper", "width", "method", "n", "seconds", "phases"}) {
-    EXPECT_NE(o.out.find(std::string("\"") + key + "\": "), std::string::npos) << key;
+// -((x-y)^2) has d2c/dxdy = 2 >= 0: auto proves the antitone coupling optimal and
+// takes the antitone method; the grid still encloses the same value.
+TEST(OtboundsCli, JsonHasTheDocumentedKeysAndAutoPicksAntitone) {
+  const struct {
+    std::vector<std::string> args;
+    const char* method;
+    const char* count_key;  // "cells" for the grid, "pieces" for the quadratures
+    double max_width;
+  } cases[] = {
+      {{"--json", "--cost", "-((x-y)^2)", "-n", "40"}, "antitone", "pieces", 1.1e-6},
+      {{"--json", "--cost", "-((x-y)^2)", "--method", "grid", "-n", "40"}, "grid", "cells", 0.1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.method);
+    const outcome o = run(c.args);
+    EXPECT_EQ(o.status, 0) << o.err;
+    for (const char* key :
+         {"lower", "upper", "width", "method", "n", "eps", "seconds", "note", "phases"}) {
+      EXPECT_NE(o.out.find(std::string("\"") + key + "\": "), std::string::npos) << key;
+    }
+    EXPECT_NE(o.out.find(std::string("\"method\": \"") + c.method + "\""), std::string::npos)
+        << o.out;
+    EXPECT_EQ(json_value(o.out, c.count_key), json_value(o.out, "n"));
+    EXPECT_LE(json_value(o.out, "lower"), -25.0 / 84.0);
+    EXPECT_GE(json_value(o.out, "upper"), -25.0 / 84.0);
+    EXPECT_LT(json_value(o.out, "upper") - json_value(o.out, "lower"), c.max_width);
   }
-  EXPECT_NE(o.out.find("\"method\": \"grid\""), std::string::npos) << o.out;
-  EXPECT_EQ(json_value(o.out, "n"), 40.0);
-  EXPECT_LE(json_value(o.out, "lower"), -25.0 / 84.0);
-  EXPECT_GE(json_value(o.out, "upper"), -25.0 / 84.0);
+  EXPECT_EQ(json_value(run({"--json", "--method", "grid", "-n", "40"}).out, "n"), 40.0);
 }
 
 TEST(OtboundsCli, ProgressBarGoesToStandardError) {
