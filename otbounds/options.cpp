@@ -56,8 +56,10 @@ std::string parse_options(int argc, char** argv, options& out) {
           out.method = method_choice::grid;
         } else if (m == "monotone") {
           out.method = method_choice::monotone;
+        } else if (m == "refine") {
+          out.method = method_choice::refine;
         } else {
-          return "--method: \"" + m + "\" is not one of auto, grid, monotone";
+          return "--method: \"" + m + "\" is not one of auto, grid, monotone, refine";
         }
         break;
       }
@@ -101,7 +103,8 @@ std::string parse_options(int argc, char** argv, options& out) {
     }
   }
   if (optind < argc) return std::string(argv[optind]) + ": unexpected argument";
-  if (out.method == method_choice::monotone && !out.lp_file.empty()) {
+  if ((out.method == method_choice::monotone || out.method == method_choice::refine) &&
+      !out.lp_file.empty()) {
     return "--lp: only the grid method solves a linear programme";
   }
   return std::string();
@@ -118,16 +121,19 @@ cost = (x-y)^2, whose exact value is 2/105.
   --nu TEXT         density of the second marginal, in y on [0, 1]
                     (default "(3/2)*(-(y^2)+1)")
   --cost TEXT       transport cost in x and y (default "(x-y)^2")
-  --method METHOD   auto (default), grid or monotone:
+  --method METHOD   auto (default), grid, monotone or refine:
                       grid      any cost; n cells per marginal, lower bound by
                                 weak duality (LEMON network simplex), upper
                                 bound from a feasible coupling
                       monotone  costs with d2c/dxdy <= 0 on the unit square
                                 (proved by the program); comonotone coupling,
                                 validated quadrature of c(F^-1(t), G^-1(t))
+                      refine    any cost; grids of hat functions, refined
+                                until the width is below --tol; potentials
+                                proved feasible by interval branch and bound
                       auto      monotone when the sign is proved, else grid
   -n, --cells N     cells per marginal for grid (default 300, at most 4096)
-  --tol EPS         target width for monotone (default 1e-6)
+  --tol EPS         target width for monotone and refine (default 1e-6)
   --lp FILE         write the grid's discrete programme in CPLEX LP format
   --json            print the result as one JSON object (keys lower, upper,
                     width, method, n, seconds, note, phases)

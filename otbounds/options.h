@@ -6,7 +6,7 @@
 
 #include "otbounds/transport_problem.h"
 
-enum class method_choice { automatic, grid, monotone };
+enum class method_choice { automatic, grid, monotone, refine };
 
 struct options {
   problem_texts texts;  // the driver's problem unless --mu, --nu, --cost say otherwise

@@ -8,6 +8,7 @@
 #include "otbounds/monotone_method.h"
 #include "otbounds/options.h"
 #include "otbounds/progress_bar.h"
+#include "otbounds/refine_method.h"
 #include "otbounds/report.h"
 #include "otbounds/sign_proof.h"
 #include "otbounds/transport_problem.h"
@@ -57,9 +58,10 @@ int run_otbounds(int argc, char** argv, std::ostream& out, std::ostream& err) {
 
   progress_bar progress(opts.progress ? &err : nullptr);
   bool use_grid = opts.method == method_choice::grid;
-  std::string reason = "grid method requested";
+  const bool use_refine = opts.method == method_choice::refine;
+  std::string reason = use_refine ? "refine method requested" : "grid method requested";
   phase_time proving{"sign proof", 0.0};
-  if (!use_grid) {
+  if (!use_grid && !use_refine) {
     start = clock_type::now();
     progress.show("sign proof", 0.0);
     const sign_outcome sign = prove_mixed_derivative_nonpositive(problem.cost);
@@ -78,14 +80,17 @@ int run_otbounds(int argc, char** argv, std::ostream& out, std::ostream& err) {
 
   transport_bounds bounds;
   bool lp_written = false;
-  if (use_grid) {
+  if (use_refine) {
+    bounds = refine_bounds(problem, opts.tol, progress);
+  } else if (use_grid) {
     bounds = grid_bounds(problem, opts.n, opts.lp_file, lp_written, progress);
   } else {
     bounds = monotone_bounds(problem, opts.tol, progress);
   }
   bounds.note = reason + "; " + bounds.note;
   bounds.phases.insert(bounds.phases.begin(), checking);
-  if (opts.method != method_choice::grid) bounds.phases.insert(bounds.phases.begin() + 1, proving);
+  if (opts.method != method_choice::grid && !use_refine)
+    bounds.phases.insert(bounds.phases.begin() + 1, proving);
 
   if (!opts.lp_file.empty() && !use_grid) {
     err << "otbounds: --lp: the monotone method was used, so no programme was written to "
