@@ -23,8 +23,9 @@ class refine_cost {
   interval at(cost_part part, const interval& x, const interval& y) const;
 
   // True when every x and y of the cost appears only inside a difference x - y or
-  // y - x of the two bare variables: then c(t, t) = c(0, 0) for every t.
-  bool on_diagonal_constant() const { return difference_only_; }
+  // y - x of the two bare variables: then c(x, y) = H(x - y) with H(d) = c(d, 0),
+  // and in particular c(t, t) = c(0, 0) for every t.
+  bool of_difference_only() const { return difference_only_; }
 
  private:
   std::vector<expression> parts_;  // indexed by cost_part

@@ -25,11 +25,24 @@
 // c has no bounded second derivatives (the diagonal of a concave cost of |x - y|)
 // the first-order bound max A - inf c(S) is used. Both hold; the smaller is kept,
 // and S is split in four while that helps.
+//
+// For a cost c(x, y) = H(x - y) the cell is searched along d = x - y instead. With
+// dc = x_i - y_j and h the cell size, the segment {x - y = d} of the cell runs
+// from the corner (x_i, y_j+1) (d = dc - h) through the cell's diagonal (d = dc)
+// to the corner (x_i+1, y_j) (d = dc + h); its ends move linearly with d on each
+// half, so the largest value of the affine A on it is a function l(d) linear on
+// [dc - h, dc] and on [dc, dc + h], equal at the ends to A at (x_i, y_j+1), the
+// larger of A at (x_i, y_j) and (x_i+1, y_j+1), and A at (x_i+1, y_j). The
+// violation is the largest of l(d) - H(d), a problem in one variable: on a piece
+// [e0, e1], the larger end value plus (e1 - e0)^2 / 8 * max(sup H''([e0, e1]), 0),
+// or max l - inf H([e0, e1]), with H'' = cxx(d, 0). This reaches the kink of H at
+// d = 0 with two pieces per level instead of a quarter of the sub-boxes.
 
 namespace {
 
-constexpr int kMaxDepth = 10;  // sub-box levels inside one cell
-constexpr int kStrips = 16;    // fixed work split, so the result does not depend on threads
+constexpr int kMaxDepth = 10;       // sub-box levels inside one cell
+constexpr int kMaxDepthAlong = 40;  // halvings of a piece in d = x - y
+constexpr int kStrips = 16;         // fixed work split, so the result does not depend on threads
 
 const double kInfinity = std::numeric_limits<double>::infinity();
 
@@ -95,7 +108,9 @@ class violation_search {
       const double x0 = static_cast<double>(i0) / n_;
       const double y0 = static_cast<double>(j0) / n_;
       const double step = 1.0 / n_;
-      const double leaf = cell(i0, j0, x0, x0 + step, y0, y0 + step, 0);
+      const double leaf = cost_.of_difference_only()
+                              ? along_difference(i0, j0)
+                              : cell(i0, j0, x0, x0 + step, y0, y0 + step, 0);
       v_[i0] = std::max(v_[i0], std::max(leaf, 0.0));
       return;
     }
@@ -154,6 +169,48 @@ class violation_search {
     worst = std::max(worst, cell(i, j, u0, um, wm, w1, depth + 1));
     worst = std::max(worst, cell(i, j, um, u1, w0, wm, depth + 1));
     return std::max(worst, cell(i, j, um, u1, wm, w1, depth + 1));
+  }
+
+  // Upper bound of A - H(x - y) over cell (i, j) for a cost of x - y alone.
+  double along_difference(std::size_t i, std::size_t j) {
+    const double step = 1.0 / n_;
+    const double x0 = static_cast<double>(i) / n_, y0 = static_cast<double>(j) / n_;
+    const auto a = [&](double u, double w) { return upper(phi_at(i, u) + psi_at(j, w)); };
+    const double dc = x0 - y0;
+    const double at_diagonal = std::max(a(x0, y0), a(x0 + step, y0 + step));
+    const line below{dc - step, a(x0, y0 + step), dc, at_diagonal};
+    const line above{dc, at_diagonal, dc + step, a(x0 + step, y0)};
+    return std::max(piece(i, below, below.d0, below.d1, 0), piece(i, above, above.d0, above.d1, 0));
+  }
+
+  // l(d), linear from (d0, l0) to (d1, l1); its values are upper bounds.
+  struct line {
+    double d0, l0, d1, l1;
+    interval at(double d) const {
+      return interval(l0) + (interval(l1) - interval(l0)) * (interval(d) - interval(d0)) /
+                                (interval(d1) - interval(d0));
+    }
+  };
+
+  double piece(std::size_t i, const line& l, double e0, double e1, int depth) {
+    const interval l0 = l.at(e0), l1 = l.at(e1);
+    const interval h0 = cost_.at(cost_part::value, interval(e0), interval(0.0));
+    const interval h1 = cost_.at(cost_part::value, interval(e1), interval(0.0));
+    const double end_gap = std::max(upper(l0 - h0), upper(l1 - h1));
+    known_[i] = std::max(known_[i], std::max(lower(l0 - h0), lower(l1 - h1)));
+    const interval d(e0, e1);
+    double b = upper(interval(std::max(upper(l0), upper(l1))) -
+                     interval(lower(cost_.at(cost_part::value, d, interval(0.0)))));
+    const double hxx = upper(cost_.at(cost_part::dxx, d, interval(0.0)));
+    if (hxx < kInfinity) {
+      const interval de = interval(e1) - interval(e0);
+      b = std::min(
+          b, upper(interval(end_gap) + de * de * interval(0.125) * interval(std::max(hxx, 0.0))));
+    }
+    const bool settled = b <= target_ || b <= v_[i] || b - std::max(known_[i], 0.0) <= target_;
+    if (settled || depth >= kMaxDepthAlong) return b;
+    const double em = e0 + (e1 - e0) / 2;
+    return std::max(piece(i, l, e0, em, depth + 1), piece(i, l, em, e1, depth + 1));
   }
 
   const refine_cost& cost_;

@@ -271,8 +271,13 @@ grid_result solve_grid(const transport_problem& problem, const refine_cost& cost
     const std::int64_t f = solver.flow(graph::arc(static_cast<int>(k)));
     if (f != 0) flows.push_back({k / nodes, k % nodes, static_cast<double>(f) / kMassScale});
   }
-  const bool diagonal = cost.on_diagonal_constant();
+  const bool diagonal = cost.of_difference_only();
   const interval c00 = cost.at(cost_part::value, interval(0.0), interval(0.0));
+  // Computed before the threads start: the density enclosures reuse one box each.
+  std::vector<double> shared(diagonal ? nodes : 0);
+  for (std::size_t k = 0; k < shared.size(); ++k) {
+    shared[k] = shared_fraction(fx, fy, mx[k], my[k], static_cast<int>(k), n);
+  }
   std::vector<double> pair_cost(flows.size());
   const auto support = [&](std::size_t k) {
     const double node = static_cast<double>(k) * step;
@@ -293,7 +298,7 @@ grid_result solve_grid(const transport_problem& problem, const refine_cost& cost
         c.at(cost_part::dxy, bx, by) * interval(-1.0, 1.0) * mx[a.i].absolute * my[a.j].absolute;
     if (bounded(taylor)) best = std::min(best, upper(taylor));
     if (diagonal && a.i == a.j && bounded(plain) && bounded(c00)) {
-      const interval s(shared_fraction(fx, fy, mx[a.i], my[a.j], static_cast<int>(a.i), n));
+      const interval s(shared[a.i]);
       best = std::min(best, upper(s * c00 + (interval(1.0) - s) * interval(plain.sup())));
     }
     pair_cost[r] = best;
