@@ -1,23 +1,20 @@
 #include "otbounds/refine_method.h"
 
-#include <lemon/network_simplex.h>
-#include <lemon/static_graph.h>
-
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "otbounds/density_integral.h"
 #include "otbounds/refine_cost.h"
 #include "otbounds/refine_dual.h"
 #include "otbounds/refine_moments.h"
+#include "otbounds/refine_plan.h"
+#include "otbounds/refine_threads.h"
 
 // Why the enclosure [L, U] holds.
 //
@@ -59,11 +56,7 @@
 namespace {
 
 using clock_type = std::chrono::steady_clock;
-using graph = lemon::StaticDigraph;
-using simplex = lemon::NetworkSimplex<graph, std::int64_t, std::int64_t>;
 
-const double kMassScale = std::ldexp(1.0, 40);
-constexpr int kCostBits = 40;
 constexpr int kFirstNodes = 64;
 // Pieces per half-cell for the lower bound of the mass a diagonal pair keeps in place.
 constexpr int kSharedPieces = 8;
@@ -83,36 +76,16 @@ bool bounded(const interval& v) {
   return !v.isEmpty() && std::isfinite(v.inf()) && std::isfinite(v.sup());
 }
 
-int thread_count() {
-  const unsigned hw = std::thread::hardware_concurrency();
-  return static_cast<int>(std::clamp(hw, 1u, 8u));
-}
-
-// Runs body(row, cost) for every row in [0, rows), rows shared among threads, each
-// thread with its own copy of the cost (the evaluation box is per object).
-template <typename Body>
-void for_rows(std::size_t rows, const refine_cost& cost, Body body) {
-  std::atomic<std::size_t> next{0};
-  const auto work = [&]() {
-    const refine_cost own = cost;
-    for (std::size_t r = next++; r < rows; r = next++) body(r, own);
-  };
-  std::vector<std::thread> pool;
-  for (int t = 1; t < thread_count(); ++t) pool.emplace_back(work);
-  work();
-  for (std::thread& t : pool) t.join();
-}
-
 // Integers K_i >= 0 summing to exactly 2^40, proportional to the mass centres.
 std::vector<std::int64_t> integer_masses(const std::vector<hat_moments>& hats) {
   double total = 0.0;
   for (const hat_moments& m : hats) total += std::max(m.mass.mid(), 0.0);
   std::vector<std::int64_t> k(hats.size(), 0);
-  const auto scale = static_cast<std::int64_t>(kMassScale);
+  const auto scale = static_cast<std::int64_t>(kPlanMassScale);
   std::int64_t sum = 0;
   for (std::size_t i = 0; i < hats.size(); ++i) {
     const double share = total > 0.0 ? std::max(hats[i].mass.mid(), 0.0) / total : 0.0;
-    k[i] = static_cast<std::int64_t>(std::floor(share * kMassScale));
+    k[i] = static_cast<std::int64_t>(std::floor(share * kPlanMassScale));
     sum += k[i];
   }
   const auto largest = std::max_element(k.begin(), k.end()) - k.begin();
@@ -124,7 +97,7 @@ std::vector<std::int64_t> integer_masses(const std::vector<hat_moments>& hats) {
 interval excess(const std::vector<std::int64_t>& k, const std::vector<hat_moments>& hats) {
   interval sum(0.0);
   for (std::size_t i = 0; i < k.size(); ++i) {
-    const double a = static_cast<double>(k[i]) / kMassScale;
+    const double a = static_cast<double>(k[i]) / kPlanMassScale;
     const double over = upper(interval(a) - interval(lower(hats[i].mass)));
     if (over > 0.0) sum += interval(over);
   }
@@ -164,11 +137,14 @@ double shared_fraction(const density_integral& f, const density_integral& g, con
 
 struct grid_result {
   interval value;
-  double eps = 0.0;  // the proved dual violation, integrated
+  double eps = 0.0;      // the proved dual violation, integrated
+  std::size_t arcs = 0;  // arcs of the last discrete programme
+  std::vector<std::pair<std::size_t, std::size_t>> support;  // the plan's node pairs
 };
 
 grid_result solve_grid(const transport_problem& problem, const refine_cost& cost,
-                       const density_integral& fx, const density_integral& fy, int n, double tol,
+                       const density_integral& fx, const density_integral& fy, int n,
+                       const std::vector<std::pair<std::size_t, std::size_t>>& hint, double tol,
                        progress_bar& progress) {
   const std::size_t nodes = static_cast<std::size_t>(n) + 1;
   const double step = 1.0 / n;
@@ -177,79 +153,24 @@ grid_result solve_grid(const transport_problem& problem, const refine_cost& cost
   const std::vector<hat_moments> mx = hat_moments_of(problem.mu, "x", n);
   const std::vector<hat_moments> my = hat_moments_of(problem.nu, "y", n);
 
-  std::vector<double> clo(nodes * nodes);
-  for_rows(nodes, cost, [&](std::size_t i, const refine_cost& c) {
-    const interval x(static_cast<double>(i) * step);
-    for (std::size_t j = 0; j < nodes; ++j) {
-      clo[i * nodes + j] =
-          lower(c.at(cost_part::value, x, interval(static_cast<double>(j) * step)));
-    }
-  });
-  progress.show(phase, 0.2);
-
   const std::vector<std::int64_t> ka = integer_masses(mx);
   const std::vector<std::int64_t> kb = integer_masses(my);
-  double largest = 0.0;
-  for (double c : clo) {
-    if (std::isfinite(c)) largest = std::max(largest, std::fabs(c));
-  }
-  int exponent = 0;
-  std::frexp(largest > 0.0 ? largest : 1.0, &exponent);
-  const double cost_scale = std::ldexp(1.0, kCostBits - exponent);
-  const double clamp = std::ldexp(1.0, kCostBits + 1);
-  const int count = static_cast<int>(nodes);
-  graph g;
-  {
-    std::vector<std::pair<int, int>> arcs;
-    arcs.reserve(nodes * nodes);
-    for (int i = 0; i < count; ++i) {
-      for (int j = 0; j < count; ++j) arcs.emplace_back(i, count + j);
-    }
-    g.build(2 * count, arcs.begin(), arcs.end());
-  }
-  graph::ArcMap<std::int64_t> arc_cost(g);
-  for (std::size_t k = 0; k < nodes * nodes; ++k) {
-    const double scaled = std::clamp(clo[k] * cost_scale, -clamp, clamp);
-    arc_cost[graph::arc(static_cast<int>(k))] = static_cast<std::int64_t>(std::llround(scaled));
-  }
-  graph::NodeMap<std::int64_t> supply(g);
-  for (std::size_t i = 0; i < nodes; ++i) {
-    supply[graph::node(static_cast<int>(i))] = ka[i];
-    supply[graph::node(count + static_cast<int>(i))] = -kb[i];
-  }
-  simplex solver(g);
-  solver.costMap(arc_cost).supplyMap(supply);
-  const bool solved = solver.run(simplex::BLOCK_SEARCH) == simplex::OPTIMAL;
+  const discrete_plan plan = solve_discrete(cost, ka, kb, n, hint);
   progress.show(phase, 0.5);
   grid_result out;
   out.value = interval::entire();
-  if (!solved) return out;
+  if (!plan.solved) return out;
+  out.arcs = plan.arcs;
+  for (const plan_arc& a : plan.flows) out.support.emplace_back(a.i, a.j);
 
-  // Discrete duals made exactly feasible at the nodes (as in the grid method).
-  std::vector<double> phi(nodes), psi(nodes);
-  for (std::size_t i = 0; i < nodes; ++i) {
-    phi[i] = -static_cast<double>(solver.potential(graph::node(static_cast<int>(i)))) / cost_scale;
-  }
-  for (std::size_t j = 0; j < nodes; ++j) {
-    double m = kInfinity;
-    for (std::size_t i = 0; i < nodes; ++i) {
-      m = std::min(m, lower(interval(clo[i * nodes + j]) - interval(phi[i])));
-    }
-    psi[j] = m;
-  }
-  for (std::size_t i = 0; i < nodes; ++i) {
-    double m = kInfinity;
-    for (std::size_t j = 0; j < nodes; ++j) {
-      m = std::min(m, lower(interval(clo[i * nodes + j]) - interval(psi[j])));
-    }
-    phi[i] = m;
-  }
+  const std::vector<double>& phi = plan.phi;
+  const std::vector<double>& psi = plan.psi;
   const bool finite_duals =
       std::all_of(phi.begin(), phi.end(), [](double p) { return std::isfinite(p); }) &&
       std::all_of(psi.begin(), psi.end(), [](double p) { return std::isfinite(p); });
   double lower_bound = -kInfinity;
   if (finite_duals) {
-    const std::vector<double> v = dual_violation(cost, phi, psi, tol / 8, thread_count());
+    const std::vector<double> v = dual_violation(cost, phi, psi, tol / 8, refine_thread_count());
     interval dual(0.0), eps(0.0);
     for (std::size_t k = 0; k < nodes; ++k) {
       const double e = std::max(k > 0 ? v[k - 1] : 0.0, k < nodes - 1 ? v[k] : 0.0);
@@ -261,16 +182,8 @@ grid_result solve_grid(const transport_problem& problem, const refine_cost& cost
   }
   progress.show(phase, 0.8);
 
-  // The plan's arcs, and the upper bound of each pair's coupling cost.
-  struct arc_flow {
-    std::size_t i, j;
-    double mass;
-  };
-  std::vector<arc_flow> flows;
-  for (std::size_t k = 0; k < nodes * nodes; ++k) {
-    const std::int64_t f = solver.flow(graph::arc(static_cast<int>(k)));
-    if (f != 0) flows.push_back({k / nodes, k % nodes, static_cast<double>(f) / kMassScale});
-  }
+  // The upper bound of each pair's coupling cost.
+  const std::vector<plan_arc>& flows = plan.flows;
   const bool diagonal = cost.of_difference_only();
   const interval c00 = cost.at(cost_part::value, interval(0.0), interval(0.0));
   // Computed before the threads start: the density enclosures reuse one box each.
@@ -284,7 +197,7 @@ grid_result solve_grid(const transport_problem& problem, const refine_cost& cost
     return interval(std::max(node - step, 0.0), std::min(node + step, 1.0));
   };
   for_rows(flows.size(), cost, [&](std::size_t r, const refine_cost& c) {
-    const arc_flow& a = flows[r];
+    const plan_arc& a = flows[r];
     const interval x(static_cast<double>(a.i) * step), y(static_cast<double>(a.j) * step);
     const interval bx = support(a.i), by = support(a.j);
     const interval plain = c.at(cost_part::value, bx, by);
@@ -303,13 +216,15 @@ grid_result solve_grid(const transport_problem& problem, const refine_cost& cost
     }
     pair_cost[r] = best;
   });
-  interval plan(0.0);
-  for (std::size_t r = 0; r < flows.size(); ++r)
-    plan += interval(flows[r].mass) * interval(pair_cost[r]);
+  interval coupling(0.0);
+  for (std::size_t r = 0; r < flows.size(); ++r) {
+    coupling +=
+        interval(static_cast<double>(flows[r].flow) / kPlanMassScale) * interval(pair_cost[r]);
+  }
   const interval whole = cost.at(cost_part::value, interval(0.0, 1.0), interval(0.0, 1.0));
   const interval moved = excess(ka, mx) + excess(kb, my);
-  if (moved.sup() > 0.0) plan += moved * (interval(upper(whole)) - interval(lower(whole)));
-  out.value = interval(lower_bound, upper(plan));
+  if (moved.sup() > 0.0) coupling += moved * (interval(upper(whole)) - interval(lower(whole)));
+  out.value = interval(lower_bound, upper(coupling));
   progress.show(phase, 1.0);
   return out;
 }
@@ -326,9 +241,13 @@ transport_bounds refine_bounds(const transport_problem& problem, double tol, pro
   interval best = interval::entire();
   double eps = 0.0;
   int n = kFirstNodes;
+  std::vector<std::pair<std::size_t, std::size_t>> hint;
+  std::size_t arcs = 0;
   for (;;) {
     const auto round = clock_type::now();
-    const grid_result r = solve_grid(problem, cost, fx, fy, n, tol, progress);
+    const grid_result r = solve_grid(problem, cost, fx, fy, n, hint, tol, progress);
+    hint = r.support;
+    arcs = r.arcs;
     result.phases.push_back({"grid of " + std::to_string(n) + " cells", seconds_since(round)});
     const interval both = best.intersect(r.value);
     if (!both.isEmpty()) best = both;
@@ -336,11 +255,7 @@ transport_bounds refine_bounds(const transport_problem& problem, double tol, pro
     result.resolution = n;
     const double width = best.sup() - best.inf();
     if (width <= tol || 2 * n > max_nodes) break;
-    // The width falls like n^-2 on smooth costs: aim at the predicted size.
-    const double wanted = n * std::sqrt(width / tol);
-    int next = 2 * n;
-    while (next < wanted && 2 * next <= max_nodes) next *= 2;
-    n = next;
+    n *= 2;
   }
   result.value = best;
   progress.finish();
@@ -348,6 +263,7 @@ transport_bounds refine_bounds(const transport_problem& problem, double tol, pro
   std::snprintf(eps_text, sizeof eps_text, "%.2g", eps);
   result.note = std::string("piecewise-linear potentials proved feasible up to eps = ") + eps_text +
                 " by interval branch and bound; coupling built on the discrete plan of " +
-                std::to_string(n) + " cells";
+                std::to_string(n) + " cells (" + std::to_string(arcs) +
+                " arcs in the last programme)";
   return result;
 }
