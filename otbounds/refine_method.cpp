@@ -160,7 +160,7 @@ grid_result solve_grid(const transport_problem& problem, const refine_cost& cost
   grid_result out;
   out.value = interval::entire();
   if (!plan.solved) return out;
-  out.arcs = plan.arcs;
+  out.arcs = plan.arcs.size();
   for (const plan_arc& a : plan.flows) out.support.emplace_back(a.i, a.j);
 
   const std::vector<double>& phi = plan.phi;
@@ -182,8 +182,8 @@ grid_result solve_grid(const transport_problem& problem, const refine_cost& cost
   }
   progress.show(phase, 0.8);
 
-  // The upper bound of each pair's coupling cost.
-  const std::vector<plan_arc>& flows = plan.flows;
+  // The upper bound of each pair's coupling cost, on every arc of the programme.
+  const std::vector<std::pair<std::size_t, std::size_t>>& arcs = plan.arcs;
   const bool diagonal = cost.of_difference_only();
   const interval c00 = cost.at(cost_part::value, interval(0.0), interval(0.0));
   // Computed before the threads start: the density enclosures reuse one box each.
@@ -191,35 +191,41 @@ grid_result solve_grid(const transport_problem& problem, const refine_cost& cost
   for (std::size_t k = 0; k < shared.size(); ++k) {
     shared[k] = shared_fraction(fx, fy, mx[k], my[k], static_cast<int>(k), n);
   }
-  std::vector<double> pair_cost(flows.size());
+  std::vector<double> pair_cost(arcs.size());
   const auto support = [&](std::size_t k) {
     const double node = static_cast<double>(k) * step;
     return interval(std::max(node - step, 0.0), std::min(node + step, 1.0));
   };
-  for_rows(flows.size(), cost, [&](std::size_t r, const refine_cost& c) {
-    const plan_arc& a = flows[r];
-    const interval x(static_cast<double>(a.i) * step), y(static_cast<double>(a.j) * step);
-    const interval bx = support(a.i), by = support(a.j);
+  for_rows(arcs.size(), cost, [&](std::size_t r, const refine_cost& c) {
+    const std::size_t ai = arcs[r].first, aj = arcs[r].second;
+    const interval x(static_cast<double>(ai) * step), y(static_cast<double>(aj) * step);
+    const interval bx = support(ai), by = support(aj);
     const interval plain = c.at(cost_part::value, bx, by);
     double best = upper(plain);
     const interval taylor =
-        c.at(cost_part::value, x, y) + c.at(cost_part::dx, x, y) * mx[a.i].mean +
-        c.at(cost_part::dy, x, y) * my[a.j].mean +
-        (c.at(cost_part::dxx, bx, by) * mx[a.i].second +
-         c.at(cost_part::dyy, bx, by) * my[a.j].second) /
+        c.at(cost_part::value, x, y) + c.at(cost_part::dx, x, y) * mx[ai].mean +
+        c.at(cost_part::dy, x, y) * my[aj].mean +
+        (c.at(cost_part::dxx, bx, by) * mx[ai].second +
+         c.at(cost_part::dyy, bx, by) * my[aj].second) /
             interval(2.0) +
-        c.at(cost_part::dxy, bx, by) * interval(-1.0, 1.0) * mx[a.i].absolute * my[a.j].absolute;
+        c.at(cost_part::dxy, bx, by) * interval(-1.0, 1.0) * mx[ai].absolute * my[aj].absolute;
     if (bounded(taylor)) best = std::min(best, upper(taylor));
-    if (diagonal && a.i == a.j && bounded(plain) && bounded(c00)) {
-      const interval s(shared[a.i]);
+    if (diagonal && ai == aj && bounded(plain) && bounded(c00)) {
+      const interval s(shared[ai]);
       best = std::min(best, upper(s * c00 + (interval(1.0) - s) * interval(plain.sup())));
     }
     pair_cost[r] = best;
   });
+  // Any plan on these arcs gives a coupling; the one cheapest for the upper bounds
+  // gives the lowest U (the plan of the lower costs is kept if that one fails).
+  std::vector<plan_arc> flows = cheapest_plan(arcs, pair_cost, ka, kb);
+  if (flows.empty()) flows = plan.flows;
+  for (const plan_arc& a : flows) out.support.emplace_back(a.i, a.j);
   interval coupling(0.0);
-  for (std::size_t r = 0; r < flows.size(); ++r) {
-    coupling +=
-        interval(static_cast<double>(flows[r].flow) / kPlanMassScale) * interval(pair_cost[r]);
+  for (const plan_arc& a : flows) {
+    const auto at = std::lower_bound(arcs.begin(), arcs.end(), std::make_pair(a.i, a.j));
+    const double c = pair_cost[static_cast<std::size_t>(at - arcs.begin())];
+    coupling += interval(static_cast<double>(a.flow) / kPlanMassScale) * interval(c);
   }
   const interval whole = cost.at(cost_part::value, interval(0.0, 1.0), interval(0.0, 1.0));
   const interval moved = excess(ka, mx) + excess(kb, my);

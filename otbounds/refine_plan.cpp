@@ -132,7 +132,6 @@ discrete_plan solve_discrete(const refine_cost& cost, const std::vector<std::int
     simplex solver(g);
     solver.costMap(arc_cost).supplyMap(supply);
     out.solved = solver.run(simplex::BLOCK_SEARCH) == simplex::OPTIMAL;
-    out.arcs = arcs.size();
     if (!out.solved) return out;
     std::vector<std::int64_t> px(nodes), py(nodes);
     for (std::size_t i = 0; i < nodes; ++i) {
@@ -170,6 +169,8 @@ discrete_plan solve_discrete(const refine_cost& cost, const std::vector<std::int
       out.phi[i] = -static_cast<double>(px[i]) / scaled.scale();
       out.psi[i] = static_cast<double>(py[i]) / scaled.scale();
     }
+    for (const auto& [i, j] : arcs)
+      out.arcs.emplace_back(static_cast<std::size_t>(i), static_cast<std::size_t>(j - count));
     for (int a = 0; a < static_cast<int>(arcs.size()); ++a) {
       const std::int64_t f = solver.flow(graph::arc(a));
       if (f > 0) {
@@ -180,4 +181,44 @@ discrete_plan solve_discrete(const refine_cost& cost, const std::vector<std::int
     }
     return out;
   }
+}
+
+std::vector<plan_arc> cheapest_plan(const std::vector<std::pair<std::size_t, std::size_t>>& arcs,
+                                    const std::vector<double>& costs,
+                                    const std::vector<std::int64_t>& ka,
+                                    const std::vector<std::int64_t>& kb) {
+  double largest = 0.0;
+  for (double c : costs) {
+    if (std::isfinite(c)) largest = std::max(largest, std::fabs(c));
+  }
+  int exponent = 0;
+  std::frexp(largest > 0.0 ? largest : 1.0, &exponent);
+  const double scale = std::ldexp(1.0, kCostBits - exponent);
+  const double clamp = std::ldexp(1.0, kCostBits + 1);
+  const int count = static_cast<int>(ka.size());
+  std::vector<std::pair<int, int>> links;
+  links.reserve(arcs.size());
+  for (const auto& [i, j] : arcs)
+    links.emplace_back(static_cast<int>(i), count + static_cast<int>(j));
+  graph g;
+  g.build(2 * count, links.begin(), links.end());
+  graph::ArcMap<std::int64_t> arc_cost(g);
+  for (std::size_t k = 0; k < costs.size(); ++k) {
+    const double c = std::isnan(costs[k]) ? clamp : std::clamp(costs[k] * scale, -clamp, clamp);
+    arc_cost[graph::arc(static_cast<int>(k))] = static_cast<std::int64_t>(std::llround(c));
+  }
+  graph::NodeMap<std::int64_t> supply(g);
+  for (int i = 0; i < count; ++i) {
+    supply[graph::node(i)] = ka[static_cast<std::size_t>(i)];
+    supply[graph::node(count + i)] = -kb[static_cast<std::size_t>(i)];
+  }
+  simplex solver(g);
+  solver.costMap(arc_cost).supplyMap(supply);
+  std::vector<plan_arc> flows;
+  if (solver.run(simplex::BLOCK_SEARCH) != simplex::OPTIMAL) return flows;
+  for (std::size_t k = 0; k < arcs.size(); ++k) {
+    const std::int64_t f = solver.flow(graph::arc(static_cast<int>(k)));
+    if (f > 0) flows.push_back({arcs[k].first, arcs[k].second, f});
+  }
+  return flows;
 }

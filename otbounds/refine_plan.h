@@ -24,8 +24,8 @@ struct discrete_plan {
   std::vector<double> phi;      // node potentials of x; phi_i + psi_j <= c(x_i, y_j)
   std::vector<double> psi;      // up to the rounding of the costs to 2^-40 of the largest
   std::vector<plan_arc> flows;  // the optimal plan's arcs with positive flow
-  std::size_t arcs = 0;         // arcs in the last programme solved
-  int rounds = 0;               // programmes solved
+  std::vector<std::pair<std::size_t, std::size_t>> arcs;  // of the last programme, by i
+  int rounds = 0;                                         // programmes solved
 };
 
 // ka and kb: masses in units of 2^-40, n + 1 each, each summing to 2^40. hint:
@@ -37,5 +37,13 @@ struct discrete_plan {
 discrete_plan solve_discrete(const refine_cost& cost, const std::vector<std::int64_t>& ka,
                              const std::vector<std::int64_t>& kb, int n,
                              const std::vector<std::pair<std::size_t, std::size_t>>& hint);
+
+// The cheapest plan of the same masses on the given arcs (ordered by i, as in
+// discrete_plan::arcs, so that a plan exists) for the given costs; infinite costs
+// are avoided where possible. Empty when the simplex reached no optimum.
+std::vector<plan_arc> cheapest_plan(const std::vector<std::pair<std::size_t, std::size_t>>& arcs,
+                                    const std::vector<double>& costs,
+                                    const std::vector<std::int64_t>& ka,
+                                    const std::vector<std::int64_t>& kb);
 
 #endif
