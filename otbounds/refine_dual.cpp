@@ -6,6 +6,8 @@
 #include <limits>
 #include <thread>
 
+#include "otbounds/range_max.h"
+
 // Why v[i] bounds the violation.
 //
 // On a block X x Y of the node grid, phi(x) <= max of phi at the nodes in X and
@@ -52,29 +54,6 @@ double upper(const interval& v) {
 double lower(const interval& v) {
   return v.isEmpty() || std::isnan(v.inf()) ? -kInfinity : v.inf();
 }
-
-// Maximum over index ranges [a, b] in O(1) after O(n log n) set-up.
-class range_max {
- public:
-  explicit range_max(const std::vector<double>& values) {
-    table_.push_back(values);
-    for (std::size_t span = 1; 2 * span <= values.size(); span *= 2) {
-      const std::vector<double>& prev = table_.back();
-      std::vector<double> next(prev.size() - span);
-      for (std::size_t k = 0; k < next.size(); ++k) next[k] = std::max(prev[k], prev[k + span]);
-      table_.push_back(std::move(next));
-    }
-  }
-  double operator()(std::size_t a, std::size_t b) const {
-    std::size_t level = 0;
-    while ((std::size_t{2} << level) <= b - a + 1) ++level;
-    const std::vector<double>& row = table_[level];
-    return std::max(row[a], row[b + 1 - (std::size_t{1} << level)]);
-  }
-
- private:
-  std::vector<std::vector<double>> table_;
-};
 
 class violation_search {
  public:

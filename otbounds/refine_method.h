@@ -16,6 +16,6 @@
 // enclosures of every grid, so it always contains the exact cost. An infinite end
 // means that bound could not be proved (a cost without finite enclosures).
 transport_bounds refine_bounds(const transport_problem& problem, double tol, progress_bar& progress,
-                               int max_nodes = 2048);
+                               int max_nodes = 8192);
 
 #endif

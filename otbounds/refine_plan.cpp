@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "otbounds/range_max.h"
 #include "otbounds/refine_threads.h"
 
 const double kPlanMassScale = std::ldexp(1.0, 40);
@@ -24,6 +25,9 @@ constexpr int kReach = 2;
 // Arcs added per row and pricing round: the most negative reduced costs.
 constexpr std::size_t kAddedPerRow = 8;
 constexpr int kMaxRounds = 30;
+// Pricing: rows per strip handed to a thread, and node pairs priced one by one.
+constexpr std::size_t kPricingBlock = 64;
+constexpr std::size_t kPricingLeaf = 16;
 
 class integer_cost {
  public:
@@ -64,6 +68,56 @@ void add_north_west(const std::vector<std::int64_t>& ka, const std::vector<std::
     if (left_b == 0 && ++j < kb.size()) left_b = kb[j];
   }
 }
+
+// Finds the arcs with negative reduced cost cost + p(x_i) - p(y_j). A block of node
+// pairs is skipped when inf c over it exceeds max phi + max psi by a unit of the
+// scaled costs (phi = -p(x) and psi = p(y) in cost units): no arc in it can then
+// have a negative reduced cost.
+struct pricing {
+  const refine_cost& cost;
+  const integer_cost& scaled;
+  double step;
+  const std::vector<std::int64_t>& px;
+  const std::vector<std::int64_t>& py;
+  const range_max& phi_max;
+  const range_max& psi_max;
+  std::vector<std::vector<std::pair<std::int64_t, std::size_t>>>& found;
+
+  // Node pairs [i0, i1) x [j0, j1).
+  void block(std::size_t i0, std::size_t i1, std::size_t j0, std::size_t j1) {
+    if ((i1 - i0) * (j1 - j0) > kPricingLeaf) {
+      const interval x(static_cast<double>(i0) * step, static_cast<double>(i1 - 1) * step);
+      const interval y(static_cast<double>(j0) * step, static_cast<double>(j1 - 1) * step);
+      const interval c = cost.at(cost_part::value, x, y);
+      const interval slack = c - interval(phi_max(i0, i1 - 1)) - interval(psi_max(j0, j1 - 1));
+      if (!slack.isEmpty() && slack.inf() > 1.0 / scaled.scale()) return;
+      const std::size_t im = i1 - i0 > 1 ? i0 + (i1 - i0) / 2 : i1;
+      const std::size_t jm = j1 - j0 > 1 ? j0 + (j1 - j0) / 2 : j1;
+      block(i0, im, j0, jm);
+      if (jm < j1) block(i0, im, jm, j1);
+      if (im < i1) {
+        block(im, i1, j0, jm);
+        if (jm < j1) block(im, i1, jm, j1);
+      }
+      return;
+    }
+    for (std::size_t i = i0; i < i1; ++i) {
+      for (std::size_t j = j0; j < j1; ++j) {
+        const std::int64_t reduced =
+            scaled.at(cost, static_cast<double>(i) * step, static_cast<double>(j) * step) + px[i] -
+            py[j];
+        if (reduced < 0) found[i].emplace_back(reduced, j);
+      }
+    }
+  }
+
+  void keep_most_negative(std::size_t i) {
+    std::vector<std::pair<std::int64_t, std::size_t>>& row = found[i];
+    const std::size_t keep = std::min(row.size(), kAddedPerRow);
+    std::partial_sort(row.begin(), row.begin() + static_cast<long>(keep), row.end());
+    row.resize(keep);
+  }
+};
 
 void tidy(std::vector<std::size_t>& row) {
   std::sort(row.begin(), row.end());
@@ -139,27 +193,28 @@ discrete_plan solve_discrete(const refine_cost& cost, const std::vector<std::int
       py[i] = solver.potential(graph::node(count + static_cast<int>(i)));
     }
     // Pricing: an arc left out with cost + p(x_i) - p(y_j) < 0 could lower the cost.
-    std::vector<std::vector<std::size_t>> added(nodes);
+    std::vector<std::vector<std::pair<std::int64_t, std::size_t>>> added(nodes);
     if (!dense && out.rounds < kMaxRounds) {
-      for_rows(nodes, cost, [&](std::size_t i, const refine_cost& c) {
-        std::vector<std::pair<std::int64_t, std::size_t>> negative;
-        for (std::size_t j = 0; j < nodes; ++j) {
-          const std::int64_t reduced =
-              scaled.at(c, static_cast<double>(i) * step, static_cast<double>(j) * step) + px[i] -
-              py[j];
-          if (reduced < 0) negative.emplace_back(reduced, j);
+      std::vector<double> phi(nodes), psi(nodes);
+      for (std::size_t i = 0; i < nodes; ++i) {
+        phi[i] = -static_cast<double>(px[i]) / scaled.scale();
+        psi[i] = static_cast<double>(py[i]) / scaled.scale();
+      }
+      const range_max phi_max(phi), psi_max(psi);
+      const std::size_t strips = (nodes + kPricingBlock - 1) / kPricingBlock;
+      for_rows(strips, cost, [&](std::size_t s, const refine_cost& c) {
+        pricing search{c, scaled, step, px, py, phi_max, psi_max, added};
+        search.block(s * kPricingBlock, std::min(nodes, (s + 1) * kPricingBlock), 0, nodes);
+        for (std::size_t i = s * kPricingBlock; i < std::min(nodes, (s + 1) * kPricingBlock); ++i) {
+          search.keep_most_negative(i);
         }
-        const std::size_t keep = std::min(negative.size(), kAddedPerRow);
-        std::partial_sort(negative.begin(), negative.begin() + static_cast<long>(keep),
-                          negative.end());
-        for (std::size_t r = 0; r < keep; ++r) added[i].push_back(negative[r].second);
       });
     }
     bool grown = false;
     for (std::size_t i = 0; i < nodes; ++i) {
       if (added[i].empty()) continue;
       grown = true;
-      rows[i].insert(rows[i].end(), added[i].begin(), added[i].end());
+      for (const auto& [reduced, j] : added[i]) rows[i].push_back(j);
       tidy(rows[i]);
     }
     if (grown) continue;
