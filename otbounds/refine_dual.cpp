@@ -127,6 +127,12 @@ class violation_search {
         a_max = std::max(a_max, upper(a));
       }
     }
+    // A point inside shows how large the violation surely is (the corners of a
+    // tight cell show nothing where c bends away between them).
+    const double um = u0 + (u1 - u0) / 2;
+    const double wm = w0 + (w1 - w0) / 2;
+    known_[i] = std::max(known_[i], lower(phi_at(i, um) + psi_at(j, wm) -
+                                          cost_.at(cost_part::value, interval(um), interval(wm))));
     const interval x(u0, u1), y(w0, w1);
     double b = upper(interval(a_max) - interval(lower(cost_.at(cost_part::value, x, y))));
     const double cxx = upper(cost_.at(cost_part::dxx, x, y));
@@ -142,8 +148,6 @@ class violation_search {
     }
     const bool settled = b <= target_ || b <= v_[i] || b - std::max(known_[i], 0.0) <= target_;
     if (settled || depth >= kMaxDepth) return b;
-    const double um = u0 + (u1 - u0) / 2;
-    const double wm = w0 + (w1 - w0) / 2;
     double worst = cell(i, j, u0, um, w0, wm, depth + 1);
     worst = std::max(worst, cell(i, j, u0, um, wm, w1, depth + 1));
     worst = std::max(worst, cell(i, j, um, u1, w0, wm, depth + 1));
@@ -177,6 +181,9 @@ class violation_search {
     const interval h1 = cost_.at(cost_part::value, interval(e1), interval(0.0));
     const double end_gap = std::max(upper(l0 - h0), upper(l1 - h1));
     known_[i] = std::max(known_[i], std::max(lower(l0 - h0), lower(l1 - h1)));
+    const double em = e0 + (e1 - e0) / 2;
+    known_[i] = std::max(known_[i],
+                         lower(l.at(em) - cost_.at(cost_part::value, interval(em), interval(0.0))));
     const interval d(e0, e1);
     double b = upper(interval(std::max(upper(l0), upper(l1))) -
                      interval(lower(cost_.at(cost_part::value, d, interval(0.0)))));
@@ -188,7 +195,6 @@ class violation_search {
     }
     const bool settled = b <= target_ || b <= v_[i] || b - std::max(known_[i], 0.0) <= target_;
     if (settled || depth >= kMaxDepthAlong) return b;
-    const double em = e0 + (e1 - e0) / 2;
     return std::max(piece(i, l, e0, em, depth + 1), piece(i, l, em, e1, depth + 1));
   }
 
