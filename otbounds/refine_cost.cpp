@@ -35,16 +35,22 @@ bool difference_only(const std::vector<Node>& tree) {
 }  // namespace
 
 refine_cost::refine_cost(const expression& cost) {
-  expression c = cost;
-  expression cx = c.derive("x");
-  expression cy = c.derive("y");
-  const bool first = !cx.tree.empty() && !cy.tree.empty();
-  parts_.push_back(c);
-  parts_.push_back(cx);
-  parts_.push_back(cy);
-  parts_.push_back(first ? cx.derive("x") : expression());
-  parts_.push_back(first ? cx.derive("y") : expression());
-  parts_.push_back(first ? cy.derive("y") : expression());
+  // Each part but the cost is the derivative of an earlier one, {source,
+  // variable}, in the order of cost_part (c_xyy is taken as the x-derivative of c_yy).
+  struct rule {
+    int source;
+    const char* var;
+  };
+  const rule rules[] = {{-1, ""}, {0, "x"}, {0, "y"}, {1, "x"}, {1, "y"},
+                        {2, "y"}, {3, "x"}, {3, "y"}, {5, "x"}, {5, "y"}};
+  for (const rule& r : rules) {
+    if (r.source < 0) {
+      parts_.push_back(cost);
+      continue;
+    }
+    expression source = parts_[static_cast<std::size_t>(r.source)];
+    parts_.push_back(source.tree.empty() ? expression() : source.derive(r.var));
+  }
   difference_only_ = difference_only(cost.tree);
   box_.intervals["x"] = interval(0.0);
   box_.intervals["y"] = interval(0.0);

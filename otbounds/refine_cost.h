@@ -1,5 +1,5 @@
-// The cost c(x, y) of a transport problem with its first and second partial
-// derivatives, each enclosed over boxes by natural interval evaluation.
+// The cost c(x, y) of a transport problem with its partial derivatives up to the
+// third, each enclosed over boxes by natural interval evaluation.
 #ifndef OTBOUNDS_REFINE_COST_H
 #define OTBOUNDS_REFINE_COST_H
 
@@ -9,7 +9,7 @@
 #include "expression/expression.h"
 #include "interval/interval.h"
 
-enum class cost_part { value, dx, dy, dxx, dxy, dyy };
+enum class cost_part { value, dx, dy, dxx, dxy, dyy, dxxx, dxxy, dxyy, dyyy };
 
 class refine_cost {
  public:
