@@ -209,28 +209,33 @@ grid_result solve_grid(const transport_problem& problem, const refine_cost& cost
          c.at(cost_part::dyy, bx, by) * my[aj].second) /
             interval(2.0) +
         c.at(cost_part::dxy, bx, by) * interval(-1.0, 1.0) * mx[ai].absolute * my[aj].absolute;
-    if (bounded(taylor)) best = std::min(best, upper(taylor));
-    // One order more: the cross term becomes c_xy E(x - x_i) E(y - y_j), and the
-    // third-order remainder is at most (|c_xxx| h s_x + 3 |c_xxy| s_x a_y
-    // + 3 |c_xyy| a_x s_y + |c_yyy| h s_y) / 6 (|x - x_i| <= h, independence).
-    const auto size = [&](cost_part p) {
-      const interval v = c.at(p, bx, by);
-      return interval(bounded(v) ? std::max(std::fabs(v.inf()), std::fabs(v.sup())) : kInfinity);
-    };
-    const interval h(step);
-    const interval remainder =
-        (size(cost_part::dxxx) * h * mx[ai].second +
-         interval(3.0) * size(cost_part::dxxy) * mx[ai].second * my[aj].absolute +
-         interval(3.0) * size(cost_part::dxyy) * mx[ai].absolute * my[aj].second +
-         size(cost_part::dyyy) * h * my[aj].second) /
-        interval(6.0);
-    const interval third =
-        c.at(cost_part::value, x, y) + c.at(cost_part::dx, x, y) * mx[ai].mean +
-        c.at(cost_part::dy, x, y) * my[aj].mean +
-        (c.at(cost_part::dxx, x, y) * mx[ai].second + c.at(cost_part::dyy, x, y) * my[aj].second) /
-            interval(2.0) +
-        c.at(cost_part::dxy, x, y) * mx[ai].mean * my[aj].mean + interval(-1.0, 1.0) * remainder;
-    if (bounded(third)) best = std::min(best, upper(third));
+    if (bounded(taylor)) {
+      best = std::min(best, upper(taylor));
+      // One order more, tried where the second-order form holds (elsewhere the
+      // third derivatives are not bounded either): the cross term becomes
+      // c_xy E(x - x_i) E(y - y_j), and the third-order remainder is at most
+      // (|c_xxx| h s_x + 3 |c_xxy| s_x a_y + 3 |c_xyy| a_x s_y + |c_yyy| h s_y) / 6
+      // (|x - x_i| <= h, independence).
+      const auto size = [&](cost_part p) {
+        const interval v = c.at(p, bx, by);
+        return interval(bounded(v) ? std::max(std::fabs(v.inf()), std::fabs(v.sup())) : kInfinity);
+      };
+      const interval h(step);
+      const interval remainder =
+          (size(cost_part::dxxx) * h * mx[ai].second +
+           interval(3.0) * size(cost_part::dxxy) * mx[ai].second * my[aj].absolute +
+           interval(3.0) * size(cost_part::dxyy) * mx[ai].absolute * my[aj].second +
+           size(cost_part::dyyy) * h * my[aj].second) /
+          interval(6.0);
+      const interval third =
+          c.at(cost_part::value, x, y) + c.at(cost_part::dx, x, y) * mx[ai].mean +
+          c.at(cost_part::dy, x, y) * my[aj].mean +
+          (c.at(cost_part::dxx, x, y) * mx[ai].second +
+           c.at(cost_part::dyy, x, y) * my[aj].second) /
+              interval(2.0) +
+          c.at(cost_part::dxy, x, y) * mx[ai].mean * my[aj].mean + interval(-1.0, 1.0) * remainder;
+      if (bounded(third)) best = std::min(best, upper(third));
+    }
     if (diagonal && ai == aj && bounded(plain) && bounded(c00)) {
       const interval s(shared[ai]);
       best = std::min(best, upper(s * c00 + (interval(1.0) - s) * interval(plain.sup())));
