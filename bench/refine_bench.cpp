@@ -1,6 +1,6 @@
-// Speed and width of the refine method on costs that no other method certifies
-// narrowly, at tolerance 1e-5, next to the grid method at 1000 cells on the same problems: compare
-// the times of one run as ratios; the certified widths are reported as counters.
+// Speed and width of the refine method (tolerance 1e-5) on costs that no other
+// method certifies narrowly, next to the grid method at 1000 cells on the same
+// problems: compare the times of one run as ratios; the widths are counters.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -37,7 +37,7 @@ void BM_Refine(benchmark::State& state) {
   }
   state.counters["width"] = width;
 }
-BENCHMARK(BM_Refine)->ArgsProduct({{0, 1, 2}, {5}})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Refine)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_GridNextToRefine(benchmark::State& state) {
   const transport_problem problem = problem_for(state);
