@@ -54,6 +54,15 @@ double upper(const interval& v) {
 double lower(const interval& v) {
   return v.isEmpty() || std::isnan(v.inf()) ? -kInfinity : v.inf();
 }
+bool bounded(const interval& v) {
+  return !v.isEmpty() && std::isfinite(v.inf()) && std::isfinite(v.sup());
+}
+// The lower end of an enclosure of c, or -inf unless the enclosure is bounded: an
+// unbounded one may hide a point where c is not defined (a pole on the box's
+// edge gives a half-line), and then no bound of the violation is claimed.
+double floor_of(const interval& c) {
+  return bounded(c) ? c.inf() : -kInfinity;
+}
 
 class violation_search {
  public:
@@ -75,7 +84,7 @@ class violation_search {
   void block(std::size_t i0, std::size_t i1, std::size_t j0, std::size_t j1) {
     const interval x(static_cast<double>(i0) / n_, static_cast<double>(i1) / n_);
     const interval y(static_cast<double>(j0) / n_, static_cast<double>(j1) / n_);
-    const double c = lower(cost_.at(cost_part::value, x, y));
+    const double c = floor_of(cost_.at(cost_part::value, x, y));
     const double b = upper(interval(phi_max_(i0, i1)) + interval(psi_max_(j0, j1)) - interval(c));
     if (b <= target_) {
       if (b > 0.0) {
@@ -121,8 +130,9 @@ class violation_search {
     for (double u : {u0, u1}) {
       for (double w : {w0, w1}) {
         const interval a = phi_at(i, u) + psi_at(j, w);
-        const interval gap = a - cost_.at(cost_part::value, interval(u), interval(w));
-        corner_gap = std::max(corner_gap, upper(gap));
+        const interval c = cost_.at(cost_part::value, interval(u), interval(w));
+        const interval gap = a - c;
+        corner_gap = std::max(corner_gap, bounded(c) ? upper(gap) : kInfinity);
         known_[i] = std::max(known_[i], lower(gap));
         a_max = std::max(a_max, upper(a));
       }
@@ -134,10 +144,14 @@ class violation_search {
     known_[i] = std::max(known_[i], lower(phi_at(i, um) + psi_at(j, wm) -
                                           cost_.at(cost_part::value, interval(um), interval(wm))));
     const interval x(u0, u1), y(w0, w1);
-    double b = upper(interval(a_max) - interval(lower(cost_.at(cost_part::value, x, y))));
-    const double cxx = upper(cost_.at(cost_part::dxx, x, y));
-    const double cyy = upper(cost_.at(cost_part::dyy, x, y));
-    if (cxx < kInfinity && cyy < kInfinity) {
+    const interval c_box = cost_.at(cost_part::value, x, y);
+    double b = upper(interval(a_max) - interval(floor_of(c_box)));
+    // Taylor's theorem needs c twice differentiable on the whole box: bounded
+    // enclosures of c and of both second derivatives (not only their upper ends).
+    const interval cxx_box = cost_.at(cost_part::dxx, x, y);
+    const interval cyy_box = cost_.at(cost_part::dyy, x, y);
+    if (bounded(c_box) && bounded(cxx_box) && bounded(cyy_box) && corner_gap < kInfinity) {
+      const double cxx = cxx_box.sup(), cyy = cyy_box.sup();
       const interval du = interval(u1) - interval(u0);
       const interval dw = interval(w1) - interval(w0);
       const interval eighth(0.125);
@@ -179,16 +193,18 @@ class violation_search {
     const interval l0 = l.at(e0), l1 = l.at(e1);
     const interval h0 = cost_.at(cost_part::value, interval(e0), interval(0.0));
     const interval h1 = cost_.at(cost_part::value, interval(e1), interval(0.0));
-    const double end_gap = std::max(upper(l0 - h0), upper(l1 - h1));
+    const double end_gap =
+        bounded(h0) && bounded(h1) ? std::max(upper(l0 - h0), upper(l1 - h1)) : kInfinity;
     known_[i] = std::max(known_[i], std::max(lower(l0 - h0), lower(l1 - h1)));
     const double em = e0 + (e1 - e0) / 2;
     known_[i] = std::max(known_[i],
                          lower(l.at(em) - cost_.at(cost_part::value, interval(em), interval(0.0))));
     const interval d(e0, e1);
-    double b = upper(interval(std::max(upper(l0), upper(l1))) -
-                     interval(lower(cost_.at(cost_part::value, d, interval(0.0)))));
-    const double hxx = upper(cost_.at(cost_part::dxx, d, interval(0.0)));
-    if (hxx < kInfinity) {
+    const interval h_piece = cost_.at(cost_part::value, d, interval(0.0));
+    double b = upper(interval(std::max(upper(l0), upper(l1))) - interval(floor_of(h_piece)));
+    const interval hxx_piece = cost_.at(cost_part::dxx, d, interval(0.0));
+    if (bounded(h_piece) && bounded(hxx_piece) && end_gap < kInfinity) {
+      const double hxx = hxx_piece.sup();
       const interval de = interval(e1) - interval(e0);
       b = std::min(
           b, upper(interval(end_gap) + de * de * interval(0.125) * interval(std::max(hxx, 0.0))));

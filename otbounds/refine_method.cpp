@@ -58,6 +58,7 @@ namespace {
 using clock_type = std::chrono::steady_clock;
 
 constexpr int kFirstNodes = 64;
+constexpr int kGiveUpNodes = 256;
 // Pieces per half-cell for the lower bound of the mass a diagonal pair keeps in place.
 constexpr int kSharedPieces = 8;
 const double kInfinity = std::numeric_limits<double>::infinity();
@@ -287,6 +288,10 @@ transport_bounds refine_bounds(const transport_problem& problem, double tol, pro
     result.resolution = n;
     const double width = best.sup() - best.inf();
     if (width <= tol || 2 * n > max_nodes) break;
+    // An end that stays infinite on a fine grid comes from a cost without bounded
+    // enclosures somewhere (a pole, a domain error): finer grids do not change that.
+    const bool failed = !std::isfinite(r.value.inf()) || !std::isfinite(r.value.sup());
+    if (failed && n >= kGiveUpNodes) break;
     n *= 2;
   }
   result.value = best;
@@ -297,5 +302,8 @@ transport_bounds refine_bounds(const transport_problem& problem, double tol, pro
                 " by interval branch and bound; coupling built on the discrete plan of " +
                 std::to_string(n) + " cells (" + std::to_string(arcs) +
                 " arcs in the last programme)";
+  if (!std::isfinite(best.inf()) || !std::isfinite(best.sup())) {
+    result.note += "; no finite bound where the cost has no bounded enclosure on the square";
+  }
   return result;
 }

@@ -314,6 +314,18 @@ TEST(RefineBounds, OverlapsTheGridWhereNoClosedFormIsKnown) {
   }
 }
 
+TEST(RefineBounds, ClaimsNoFiniteBoundAcrossAPole) {
+  // 1/(x - y + a) has a pole on the line y = x + a inside the square: couplings
+  // that crowd mass just above the line cost as little as one likes, so no finite
+  // lower bound exists; the upper bound has no finite value either.
+  for (const char* cost : {"1/(x-y+0.5)", "1/(x-y+0.3)", "-(1/sqr(x-y+0.5))"}) {
+    SCOPED_TRACE(cost);
+    progress_bar quiet(nullptr);
+    const transport_bounds r = refine_bounds(load("1", "(3/2)*(-(y^2)+1)", cost), 1e-3, quiet);
+    EXPECT_FALSE(std::isfinite(r.value.inf())) << r.value.inf();
+  }
+}
+
 TEST(RefineBounds, NarrowerWithASmallerTolerance) {
   const transport_problem problem = load("1", "(3/2)*(-(y^2)+1)", "sin(3*(x-y))");
   progress_bar quiet(nullptr);
