@@ -12,7 +12,7 @@ struct options {
   problem_texts texts;  // the driver's problem unless --mu, --nu, --cost say otherwise
   method_choice method = method_choice::automatic;
   int n = 300;        // cells per marginal for the grid method
-  double tol = 1e-6;  // target width for the monotone method
+  double tol = 1e-6;  // target width for the monotone and refine methods
   std::string lp_file;
   bool json = false;
   bool progress = false;
