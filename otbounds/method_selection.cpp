@@ -6,7 +6,6 @@
 
 namespace {
 
-
 struct attempt {
   chosen_method method;
   coupling kind;
@@ -23,8 +22,6 @@ const attempt kAuto[] = {{chosen_method::monotone, coupling::comonotone, false},
                          {chosen_method::antitone, coupling::antitone, false},
                          {chosen_method::monotone, coupling::comonotone, true},
                          {chosen_method::antitone, coupling::antitone, true}};
-// The second-order refinement method, for every other continuous cost, takes its
-// place after these attempts and before the grid.
 
 std::vector<attempt> attempts_for(method_choice choice) {
   switch (choice) {
@@ -35,6 +32,7 @@ std::vector<attempt> attempts_for(method_choice choice) {
     case method_choice::antitone:
       return {std::begin(kAntitone), std::end(kAntitone)};
     case method_choice::grid:
+    case method_choice::refine:
       return {};
   }
   return {};
@@ -50,6 +48,8 @@ const char* method_name(chosen_method m) {
       return "monotone";
     case chosen_method::antitone:
       return "antitone";
+    case chosen_method::refine:
+      return "refine";
   }
   return "";
 }
@@ -58,6 +58,8 @@ method_plan plan_method(const transport_problem& problem, method_choice choice,
                         progress_bar& progress) {
   if (choice == method_choice::grid)
     return {chosen_method::grid, true, "grid method requested"};
+  if (choice == method_choice::refine)
+    return {chosen_method::refine, true, "refine method requested"};
   const std::vector<attempt> attempts = attempts_for(choice);
   std::string reason;
   for (std::size_t i = 0; i < attempts.size(); ++i) {
@@ -70,5 +72,8 @@ method_plan plan_method(const transport_problem& problem, method_choice choice,
     if (p.proved) return {a.method, true, reason};
   }
   if (choice != method_choice::automatic) return {attempts.front().method, false, reason};
-  return {chosen_method::grid, true, reason + "; no monotone coupling proved optimal: grid"};
+  // The refinement needs no proof of the coupling: it certifies any cost that is
+  // bounded on the square, which the input checks have already proved.
+  return {chosen_method::refine, true,
+          reason + "; no monotone or antitone coupling proved optimal: refine"};
 }

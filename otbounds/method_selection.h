@@ -9,7 +9,7 @@
 #include "otbounds/progress_bar.h"
 #include "otbounds/transport_problem.h"
 
-enum class chosen_method { grid, monotone, antitone };
+enum class chosen_method { grid, monotone, antitone, refine };
 
 struct method_plan {
   chosen_method method;
@@ -21,12 +21,12 @@ struct method_plan {
 // and then the difference proof of the comonotone coupling, antitone the same two
 // for the antitone coupling, grid none; auto goes through monotone (mixed
 // derivative), antitone (mixed derivative), monotone (difference), antitone
-// (difference) and takes the first proved, else the grid, which needs no proof.
+// (difference) and takes the first proved, else refine, which needs no proof.
 // problem is not changed.
 method_plan plan_method(const transport_problem& problem, method_choice choice,
                         progress_bar& progress);
 
-// "grid", "monotone" or "antitone".
+// "grid", "monotone", "antitone" or "refine".
 const char* method_name(chosen_method m);
 
 #endif

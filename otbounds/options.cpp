@@ -75,8 +75,11 @@ std::string parse_options(int argc, char** argv, options& out) {
           out.method = method_choice::monotone;
         } else if (m == "antitone") {
           out.method = method_choice::antitone;
+        } else if (m == "refine") {
+          out.method = method_choice::refine;
         } else {
-          return "--method: " + quoted(m) + " is not one of auto, grid, monotone, antitone";
+          return "--method: " + quoted(m) +
+                 " is not one of auto, grid, monotone, antitone, refine";
         }
         break;
       }
@@ -100,6 +103,7 @@ std::string parse_options(int argc, char** argv, options& out) {
           return "--tol: " + quoted(optarg) + " is not a positive number";
         }
         out.tol = v;
+        out.tol_given = true;
         break;
       }
       case kLp:
@@ -131,7 +135,8 @@ std::string parse_options(int argc, char** argv, options& out) {
     }
   }
   if (optind < argc) return cut(argv[optind]) + ": unexpected argument";
-  if ((out.method == method_choice::monotone || out.method == method_choice::antitone) &&
+  if ((out.method == method_choice::monotone || out.method == method_choice::antitone ||
+       out.method == method_choice::refine) &&
       !out.lp_file.empty()) {
     return "--lp: only the grid method solves a linear programme";
   }
@@ -149,7 +154,7 @@ cost = (x-y)^2, whose exact value is 2/105.
   --nu TEXT         density of the second marginal, in y on [0, 1]
                     (default "(3/2)*(-(y^2)+1)")
   --cost TEXT       transport cost in x and y (default "(x-y)^2")
-  --method METHOD   auto (default), grid, monotone or antitone:
+  --method METHOD   auto (default), grid, monotone, antitone or refine:
                       grid      any cost; n cells per marginal, lower bound by
                                 weak duality (LEMON network simplex), upper
                                 bound from a feasible coupling
@@ -159,13 +164,17 @@ cost = (x-y)^2, whose exact value is 2/105.
                                 validated quadrature of c(F^-1(t), G^-1(t))
                       antitone  costs with d2c/dxdy >= 0, or h(x-y) with h
                                 concave; quadrature of c(F^-1(t), G^-1(1-t))
+                      refine    any cost; grids of hat functions, refined
+                                until the width is below --tol; potentials
+                                proved feasible by interval branch and bound
                       auto      the first of monotone, antitone whose
-                                coupling is proved optimal, else grid
+                                coupling is proved optimal, else refine
   -n, --cells N     cells per marginal for grid (default 300, at most 4096)
-  --tol EPS         target width for monotone, antitone (default 1e-6)
+  --tol EPS         target width for monotone, antitone (default 1e-6) and
+                    refine (default 1e-5)
   --lp FILE         write the grid's discrete programme in CPLEX LP format
                     (--lp with auto runs the grid, which is the method that
-                    has one; with monotone or antitone it is an error)
+                    has one; with another method it is an error)
   --normalise       divide each density by an enclosure of its total mass
                     (printed in the note); the bounds hold for every mass in
                     that enclosure

@@ -6,19 +6,26 @@
 
 #include "otbounds/transport_problem.h"
 
-enum class method_choice { automatic, grid, monotone, antitone };
+enum class method_choice { automatic, grid, monotone, antitone, refine };
 
 struct options {
   problem_texts texts;  // the driver's problem unless --mu, --nu, --cost say otherwise
   method_choice method = method_choice::automatic;
   int n = 300;        // cells per marginal for the grid method
-  double tol = 1e-6;  // target width for the monotone method
+  // Target width of monotone and antitone; refine's is kRefineTol unless --tol
+  // says otherwise.
+  double tol = 1e-6;
+  bool tol_given = false;
   std::string lp_file;
   bool json = false;
   bool progress = false;
   bool help = false;
   bool normalise = false;  // divide each density by its enclosed mass
 };
+
+// Refine's own target width: its second-order certificates reach 1e-5 within
+// seconds on every cost tried, while 1e-6 can take half a minute (|x-y|^(1/2)).
+constexpr double kRefineTol = 1e-5;
 
 // Smallest and largest accepted -n: the grid method keeps n^2 cost enclosures.
 constexpr int kMinCells = 1;

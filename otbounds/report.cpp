@@ -88,8 +88,9 @@ std::string text_report(const transport_bounds& b, const std::string& mu, const 
   out << "optimal-transport cost of mu = " << mu << ", nu = " << nu << ", cost = " << cost << "\n";
   out << "enclosure: [" << decimal_down(lo, digits) << ", " << decimal_up(hi, digits) << "]\n";
   out << "width:     " << decimal_up(b.value.width(), 3) << "\n";
-  out << "method:    " << b.method << " (" << (b.method == "grid" ? "n = " : "pieces = ")
-      << b.resolution << "; " << b.note << ")\n";
+  out << "method:    " << b.method << " ("
+      << (b.method == "grid" || b.method == "refine" ? "n = " : "pieces = ") << b.resolution << "; "
+      << b.note << ")\n";
   out << "times:    ";
   for (const phase_time& p : b.phases)
     out << " " << p.name << " " << seconds_text(p.seconds) << ";";

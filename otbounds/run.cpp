@@ -15,6 +15,7 @@
 #include "otbounds/phase_clock.h"
 #include "otbounds/progress_bar.h"
 #include "otbounds/quoted_text.h"
+#include "otbounds/refine_method.h"
 #include "otbounds/report.h"
 #include "otbounds/transport_problem.h"
 
@@ -120,6 +121,17 @@ int run_otbounds(int argc, char** argv, std::ostream& out, std::ostream& err) {
       break;
     case chosen_method::antitone:
       bounds = antitone_bounds(problem, opts.tol, progress);
+      break;
+    case chosen_method::refine:
+      bounds = refine_bounds(problem, opts.tol_given ? opts.tol : kRefineTol, progress);
+      // A side the refinement could not bound (a derivative it needs has no finite
+      // enclosure somewhere) leaves auto to the grid, which needs none.
+      if (opts.method == method_choice::automatic &&
+          !(std::isfinite(bounds.value.inf()) && std::isfinite(bounds.value.sup()))) {
+        plan.reason += "; refine gave no finite bound: grid";
+        bounds = grid_bounds(problem, std::min(opts.n, largest_grid(problem)), opts.lp_file,
+                             lp_written, progress);
+      }
       break;
   }
   bounds.note = plan.reason + "; " + bounds.note + "; " + details(problem, opts.texts);
