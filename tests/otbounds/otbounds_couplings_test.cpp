@@ -331,14 +331,14 @@ TEST(OtboundsCouplings, RequestedMethodsNameTheirProof) {
   }
 }
 
-// A cost with no provable monotone coupling falls back to the grid and says which
-// proofs failed.
-TEST(OtboundsCouplings, AutoFallsBackToTheGridAndSaysWhy) {
-  const outcome o = run({"--json", "--cost", "sin(3*(x-y))", "-n", "30"});
+// A cost with no provable monotone or antitone coupling falls back to refine and
+// says which proofs failed.
+TEST(OtboundsCouplings, AutoFallsBackToRefineAndSaysWhy) {
+  const outcome o = run({"--json", "--cost", "sin(3*(x-y))", "--tol", "1e-3"});
   ASSERT_EQ(o.status, 0) << o.err;
-  EXPECT_EQ(json_text(o.out, "method"), "grid");
+  EXPECT_EQ(json_text(o.out, "method"), "refine");
   const std::string note = json_text(o.out, "note");
-  for (const char* words : {"d2c/dxdy", "convex", "concave", "grid"}) {
+  for (const char* words : {"d2c/dxdy", "convex", "concave", "refine"}) {
     EXPECT_NE(note.find(words), std::string::npos) << words << ": " << note;
   }
 }

@@ -317,11 +317,17 @@ TEST(RefineBounds, OverlapsTheGridWhereNoClosedFormIsKnown) {
 TEST(RefineBounds, ClaimsNoFiniteBoundAcrossAPole) {
   // 1/(x - y + a) has a pole on the line y = x + a inside the square: couplings
   // that crowd mass just above the line cost as little as one likes, so no finite
-  // lower bound exists; the upper bound has no finite value either.
+  // lower bound exists; the upper bound has no finite value either. The program's
+  // input checks refuse such costs; the method itself must not claim a bound
+  // either, so the problem is built here without those checks.
   for (const char* cost : {"1/(x-y+0.5)", "1/(x-y+0.3)", "-(1/sqr(x-y+0.5))"}) {
     SCOPED_TRACE(cost);
     progress_bar quiet(nullptr);
-    const transport_bounds r = refine_bounds(load("1", "(3/2)*(-(y^2)+1)", cost), 1e-3, quiet);
+    transport_problem unchecked;
+    unchecked.mu = parsed("1");
+    unchecked.nu = parsed("(3/2)*(-(y^2)+1)");
+    unchecked.cost = parsed(cost);
+    const transport_bounds r = refine_bounds(unchecked, 1e-3, quiet);
     EXPECT_FALSE(std::isfinite(r.value.inf())) << r.value.inf();
   }
 }
@@ -351,7 +357,7 @@ TEST(RefineCommandLine, MethodIsNamedAndChecked) {
       {{"--method", "refine", "--tol", "1e-4", "--json"}, 0, "\"method\": \"refine\""},
       {{"--method", "refine", "--cost", "sin(3*(x-y))", "--tol", "1e-3"}, 0, "refine"},
       {{"--method", "refine", "--lp", "out.lp"}, 2, "--lp: only the grid method"},
-      {{"--method", "refined"}, 2, "auto, grid, monotone, refine"},
+      {{"--method", "refined"}, 2, "auto, grid, monotone, antitone, refine"},
   };
   for (const cli_case& c : cases) {
     SCOPED_TRACE(c.args[1]);
