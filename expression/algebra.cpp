@@ -7,10 +7,6 @@
 
 namespace {
 
-constexpr char code(Kind k) {
-  return static_cast<char>(k);
-}
-
 // The expression parsed from "(" left ")" op "(" right ")", simplified. Uses the
 // parser's process-wide state.
 expression combine(const std::string& left, char op, const std::string& right) {

@@ -40,7 +40,20 @@ constexpr std::array<signed char, 256> kIndex = [] {
   return index;
 }();
 
+// The arity of every code, 0 outside the language: every walk asks once per node.
+constexpr std::array<signed char, 256> kArity = [] {
+  std::array<signed char, 256> arity{};
+  for (const KindInfo& info : kTable) {
+    arity[static_cast<unsigned char>(info.kind)] = static_cast<signed char>(info.arity);
+  }
+  return arity;
+}();
+
 }  // namespace
+
+int arity_of(char code) {
+  return kArity[static_cast<unsigned char>(code)];
+}
 
 std::optional<KindInfo> kind_info(char code) {
   const int i = kIndex[static_cast<unsigned char>(code)];

@@ -43,6 +43,16 @@ struct KindInfo {
                             // build theirs from the record)
 };
 
+// The code character of a kind, as records store it.
+constexpr char code(Kind k) {
+  return static_cast<char>(k);
+}
+
+// The number of operands a record of this code has: 2 (left and right), 1 (left)
+// or 0. A code outside the language has none: its shape is unknown, so no walk
+// trusts its links.
+int arity_of(char code);
+
 // The entry of a kind code, or nothing for a code outside the language.
 std::optional<KindInfo> kind_info(char code);
 // The kind of a code, or nothing for a code outside the language.

@@ -8,10 +8,6 @@
 
 namespace {
 
-constexpr char code(Kind k) {
-  return static_cast<char>(k);
-}
-
 class Builder {
  public:
   Builder(std::mt19937& rng, TreeFlavour flavour, const std::vector<std::string>& vars)
