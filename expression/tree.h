@@ -81,8 +81,9 @@ bool TreeWalk::run(const std::vector<Node>& tree, int root, Visitor& visitor) {
   stack_.clear();
   stack_.push_back({root, 0});
   while (!stack_.empty() && !visitor.done()) {
-    // Each stage falls through to the next unless it pushed an operand, whose
-    // walk then completes before this frame is looked at again.
+    // Each stage falls through to the next unless it pushed an operand (whose
+    // walk then completes before this frame is looked at again) or met an
+    // absent one (after which done() is asked again).
     const std::size_t top = stack_.size() - 1;
     const int i = stack_[top].node;
     const int arity = arity_of(tree[static_cast<std::size_t>(i)].type);
@@ -96,6 +97,7 @@ bool TreeWalk::run(const std::vector<Node>& tree, int root, Visitor& visitor) {
           continue;
         }
         visitor.absent(i, Side::Left);
+        continue;  // absent may have ended the walk
       }
     }
     if (stack_[top].stage == 1) {
@@ -109,6 +111,7 @@ bool TreeWalk::run(const std::vector<Node>& tree, int root, Visitor& visitor) {
             continue;
           }
           visitor.absent(i, Side::Right);
+          continue;
         }
       }
     }

@@ -12,6 +12,7 @@
 
 #include "domain/domain.h"
 #include "domain/eval.h"
+#include "expression/tree.h"
 #include "otbounds/density_integral.h"
 
 namespace {
@@ -22,10 +23,6 @@ constexpr int kDepth = 14;
 
 // Runs the parser on text with the process's standard output sent to a temporary
 // file, and returns what it wrote there (echoed characters, "ERREUR: " lines).
-int root_of(const std::vector<Node>& tree) {
-  return static_cast<int>(tree.size()) - 1;
-}
-
 std::string parse_capturing(const std::string& text, expression& out) {
   std::fflush(stdout);
   std::cout.flush();
@@ -50,21 +47,21 @@ std::string parse_capturing(const std::string& text, expression& out) {
   return captured;
 }
 
-// Positions reachable from root, in no particular order.
+// Positions reachable from root through operand links, each once, in no
+// particular order.
 std::vector<int> reachable(const std::vector<Node>& tree, int root) {
-  std::vector<int> seen;
-  std::vector<int> stack{root};
-  std::vector<bool> visited(tree.size(), false);
-  while (!stack.empty()) {
-    const int i = stack.back();
-    stack.pop_back();
-    if (i < 0 || i >= static_cast<int>(tree.size()) || visited[i]) continue;
-    visited[i] = true;
-    seen.push_back(i);
-    stack.push_back(tree[i].left);
-    stack.push_back(tree[i].right);
-  }
-  return seen;
+  struct Collector : TreeVisitor {
+    std::vector<int> seen;
+    std::vector<bool> visited;
+    void enter(int i) {
+      if (visited[i]) return;
+      visited[i] = true;
+      seen.push_back(i);
+    }
+  } collector;
+  collector.visited.assign(tree.size(), false);
+  TreeWalk().run(tree, root, collector);
+  return collector.seen;
 }
 
 std::string quoted(const std::string& text) {
