@@ -2,9 +2,11 @@
 
 #include <array>
 #include <cstddef>
-#include <limits>
+#include <optional>
 #include <string>
 
+#include "domain/box_component.h"
+#include "domain/integer_exponent.h"
 #include "expression/expression.h"
 #include "expression/node_kinds.h"
 #include "expression/tree.h"
@@ -15,25 +17,6 @@ namespace {
 // every value, so it is never wrong, and callers see it as "nothing known".
 interval no_rule() {
   return interval::entire();
-}
-
-// The integer exponent of a power node: the upper bound of the exponent's
-// enclosure, truncated toward zero. False when that bound is NaN (empty exponent)
-// or does not truncate into the int range.
-bool integer_exponent(const interval& exponent, int& n) {
-  const double u = exponent.sup();
-  constexpr double below = static_cast<double>(std::numeric_limits<int>::min()) - 1.0;
-  constexpr double above = static_cast<double>(std::numeric_limits<int>::max()) + 1.0;
-  if (!(u > below && u < above)) return false;
-  n = static_cast<int>(u);
-  return true;
-}
-
-// The box's component name, or [0, 0] when the box lacks it: the value a subscript
-// lookup on a copy of the box gives, without inserting anything.
-interval variable(const domain& box, const std::string& name) {
-  const auto it = box.intervals.find(name);
-  return it == box.intervals.end() ? interval() : it->second;
 }
 
 // One node's interval operation on the enclosures of its operands (left, right;
@@ -50,8 +33,8 @@ interval apply(Kind kind, const Node& node, const domain& box, const interval& l
     case Kind::Quotient:
       return left / right;
     case Kind::Power: {
-      int n = 0;
-      return integer_exponent(right, n) ? power(left, n) : no_rule();
+      const std::optional<int> n = integer_exponent(right.sup());
+      return n ? power(left, *n) : no_rule();
     }
     case Kind::Negation:
       return interval() - left;
@@ -79,7 +62,7 @@ interval apply(Kind kind, const Node& node, const domain& box, const interval& l
     case Kind::Constant:
       return interval(node.value, node.value);
     case Kind::Variable:
-      return variable(box, node.symbol);
+      return component_or_zero(box, node.symbol);
     case Kind::Partial:
       // A partial-derivative symbol stands for an unknown quantity.
       return no_rule();

@@ -8,7 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "domain/box_component.h"
 #include "domain/domain.h"
+#include "domain/integer_exponent.h"
 #include "expression/expression.h"
 #include "expression/node_kinds.h"
 #include "expression/tree.h"
@@ -104,14 +106,6 @@ struct Arith<interval> {
   static interval cosh(const interval& x) { return ::cosh(x); }
 };
 
-// Integer exponent of a power node: the upper value of the exponent's first
-// coefficient truncated toward zero, or nothing when that is not a number or
-// does not fit an int.
-std::optional<int> integer_exponent(double v) {
-  if (!(v > -2147483649.0 && v < 2147483648.0)) return std::nullopt;
-  return static_cast<int>(v);
-}
-
 // Variables of the point series: x becomes (lower bound of x in the box) + t; a
 // name the box lacks starts at 0. Never unknown.
 class PointLeaf {
@@ -119,8 +113,7 @@ class PointLeaf {
   explicit PointLeaf(const domain& box) : box_(box) {}
   bool operator()(const std::string& symbol, int order, std::vector<double>& c) const {
     c.assign(static_cast<std::size_t>(order) + 1, 0.0);
-    const auto it = box_.intervals.find(symbol);
-    c[0] = it == box_.intervals.end() ? 0.0 : it->second.inf();
+    c[0] = component_or_zero(box_, symbol).inf();
     if (order >= 1) c[1] = 1.0;
     return true;
   }
