@@ -7,6 +7,7 @@
 
 #include "expression/expression.h"
 #include "tests/support/random_tree_symbolic.h"
+#include "tests/support/same_tree.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ TEST(Substitute, RenamingEditsEveryVariableRecord) {
   // A name that occurs nowhere changes no record; the text is still rebuilt.
   const expression same = expression("2*x+1").substitute("z", "q");
   EXPECT_EQ(same.text, "(2)*(x)+1");
-  EXPECT_TRUE(same_records(same.tree, expression("2*x+1").tree));
+  EXPECT_TRUE(same_tree(same.tree, expression("2*x+1").tree));
 
   // Names are compared whole and case-sensitively; partial symbols are not variables.
   const expression exact = expression("(x*X+xx)*partial_x").substitute("w", "x");
@@ -141,7 +142,7 @@ TEST(Substitute, PartialSymbolsBecomeOneOrZero) {
 
   const expression plain = expression("x+1").substitue_partial("x");
   EXPECT_EQ(plain.text, "x+1");
-  EXPECT_TRUE(same_records(plain.tree, expression("x+1").tree));
+  EXPECT_TRUE(same_tree(plain.tree, expression("x+1").tree));
 }
 
 }  // namespace

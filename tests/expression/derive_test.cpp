@@ -10,6 +10,7 @@
 
 #include "expression/expression.h"
 #include "tests/support/random_tree_symbolic.h"
+#include "tests/support/same_tree.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ TEST(Derive, TextsAfterSimplification) {
     EXPECT_TRUE(d.variables.empty());
     EXPECT_EQ(e.text, before.text);
     EXPECT_EQ(e.variables, before.variables);
-    EXPECT_TRUE(same_records(e.tree, before.tree));
+    EXPECT_TRUE(same_tree(e.tree, before.tree));
   }
 }
 
@@ -187,7 +188,7 @@ TEST(Derive, EachDerivationClearsTheWorkVector) {
   expression("(x-y)^2").derive("x");  // a parse in between does not touch it
   const std::vector<Node> after_derivation = arbre_derive;
   expression("x*y*z");
-  EXPECT_TRUE(same_records(arbre_derive, after_derivation));
+  EXPECT_TRUE(same_tree(arbre_derive, after_derivation));
 }
 
 TEST(Derive, EmptyTreeGivesAnEmptyDerivative) {

@@ -22,6 +22,7 @@
 #include "expression/latex.h"
 #include "expression/print.h"
 #include "tests/support/random_expression.h"
+#include "tests/support/same_tree.h"
 
 namespace {
 

@@ -208,18 +208,3 @@ std::vector<Node> random_expression_tree(std::mt19937& rng, int depth,
   tree_node(rng, tree, depth, vars);
   return tree;
 }
-
-bool same_tree(const std::vector<Node>& a, const std::vector<Node>& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const Node& x = a[i];
-    const Node& y = b[i];
-    if (x.type != y.type || x.left != y.left || x.right != y.right || x.number != y.number) {
-      return false;
-    }
-    if (x.type == 'r' && !(x.value == y.value)) return false;
-    if ((x.type == 'V' || x.type == 'p') && x.symbol != y.symbol) return false;
-    if (x.type == 'V' && std::strcmp(x.name, y.name) != 0) return false;
-  }
-  return true;
-}

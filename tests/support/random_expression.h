@@ -46,8 +46,4 @@ RandomExpression random_operator_statement(std::mt19937& rng, int depth,
 std::vector<Node> random_expression_tree(std::mt19937& rng, int depth,
                                          const std::vector<std::string>& vars);
 
-// True when the two trees have the same nodes: kind, links and number, plus the
-// value of r nodes, the symbol of V and p nodes and the name of V nodes.
-bool same_tree(const std::vector<Node>& a, const std::vector<Node>& b);
-
 #endif

@@ -42,7 +42,4 @@ double point_value(const std::vector<Node>& tree, int i, const std::map<std::str
 // The kind codes of the nodes reachable from i.
 std::string kinds_under(const std::vector<Node>& tree, int i);
 
-// Every field equal, records in the same order (name compared up to its NUL).
-bool same_records(const std::vector<Node>& a, const std::vector<Node>& b);
-
 #endif
