@@ -101,11 +101,6 @@ class exact {
     return *this;
   }
   ~exact() { mpfr_clear(v_); }
-  friend exact operator+(const exact& a, const exact& b) {
-    exact r;
-    mpfr_add(r.v_, a.v_, b.v_, MPFR_RNDN);
-    return r;
-  }
   friend exact operator-(const exact& a, const exact& b) {
     exact r;
     mpfr_sub(r.v_, a.v_, b.v_, MPFR_RNDN);
