@@ -89,8 +89,8 @@ std::set<std::string> all_names(const std::vector<Node>& tree, int root, bool& h
   std::set<std::string> names;
   has_partial = false;
   for (int i : reachable(tree, root)) {
-    if (tree[i].type == static_cast<char>(Kind::Variable)) names.insert(tree[i].symbol);
-    if (tree[i].type == static_cast<char>(Kind::Partial)) has_partial = true;
+    if (tree[i].type == code(Kind::Variable)) names.insert(tree[i].symbol);
+    if (tree[i].type == code(Kind::Partial)) has_partial = true;
   }
   return names;
 }
@@ -101,8 +101,8 @@ std::set<std::string> all_names(const std::vector<Node>& tree, int root, bool& h
 bool whole_exponents(const std::vector<Node>& tree) {
   const domain nothing;
   for (int i : reachable(tree, root_of(tree))) {
-    if (tree[i].type != static_cast<char>(Kind::Power)) continue;
-    const int e = tree[i].right;
+    if (tree[i].type != code(Kind::Power)) continue;
+    const int e = operand(tree, i, Side::Right);
     bool partial = false;
     if (!all_names(tree, e, partial).empty() || partial) return false;
     const interval v = eval_subtree(tree, e, nothing);
