@@ -40,20 +40,16 @@ constexpr std::array<signed char, 256> kIndex = [] {
   return index;
 }();
 
-// The arity of every code, 0 outside the language: every walk asks once per node.
-constexpr std::array<signed char, 256> kArity = [] {
+}  // namespace
+
+// Filled at compile time, so walks in static initialisers of other files can use it.
+constinit const std::array<signed char, 256> kind_arities = [] {
   std::array<signed char, 256> arity{};
   for (const KindInfo& info : kTable) {
     arity[static_cast<unsigned char>(info.kind)] = static_cast<signed char>(info.arity);
   }
   return arity;
 }();
-
-}  // namespace
-
-int arity_of(char code) {
-  return kArity[static_cast<unsigned char>(code)];
-}
 
 std::optional<KindInfo> kind_info(char code) {
   const int i = kIndex[static_cast<unsigned char>(code)];
