@@ -21,7 +21,7 @@
 #include "expression/expression.h"
 #include "expression/latex.h"
 #include "expression/print.h"
-#include "tests/support/random_expression.h"
+#include "tests/support/random_tree_symbolic.h"
 #include "tests/support/same_tree.h"
 
 namespace {
@@ -195,7 +195,7 @@ TEST(TreeRuleProperty, EveryWalkerReadsBadLinksAsAbsent) {
   int with_absent = 0;
   for (int trial = 0; trial < 600; ++trial) {
     expression bad;
-    bad.tree = random_expression_tree(rng, 1 + trial % 5, vars);
+    bad.tree = random_symbolic_tree(rng, 1 + trial % 5, TreeFlavour::Printable, vars);
     const int breaks = 1 + static_cast<int>(rng() % 3);
     for (int k = 0; k < breaks; ++k) break_a_link(bad.tree, rng);
     expression good;
