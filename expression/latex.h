@@ -17,8 +17,8 @@
 // the default stream format. The operands the kind has are drawn (none for a
 // code outside the language); a link that is -1, out of range or not below its
 // parent's index is an absent operand, so a malformed tree is never read outside
-// the vector and never loops. Uses an explicit stack: any depth is fine. Writes nothing when i is not
-// an index of tree.
+// the vector and never loops. Uses an explicit stack: any depth is fine. Writes
+// nothing when i is not an index of tree.
 void write_latex_drawing(std::ostream& out, const std::vector<Node>& tree, int i);
 
 // Writes the whole document: the preamble line, "\[" text "\]", the drawing from
