@@ -1,6 +1,7 @@
 // The centred (mean-value) form: f(c) + sum over v of (X_v - c_v) * df/dv(X).
 #include "domain/domain.h"
 #include "domain/eval.h"
+#include "expression/tree.h"
 
 // Encloses the expression's range over X whenever the expression is
 // differentiable on the whole box; usually tighter than the natural enclosure on
@@ -13,12 +14,12 @@
 // correction. Each partial derivative is built afresh with the process-wide
 // derivation vector, so this must not run alongside another derivation or parse.
 interval expression::forme_centre(domain X) {
-  const int root = static_cast<int>(tree.size()) - 1;
+  const int root = root_of(tree);
   domain c = X.center();
   interval r = eval_subtree(tree, root, c);
   for (const std::string& v : variables) {
     const expression d = derive(v);
-    const interval g = eval_subtree(d.tree, static_cast<int>(d.tree.size()) - 1, X);
+    const interval g = eval_subtree(d.tree, root_of(d.tree), X);
     const interval delta = X.intervals[v] - c.intervals[v];
     r = r + delta * g;
   }

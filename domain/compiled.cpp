@@ -4,21 +4,12 @@
 #include <cstddef>
 
 #include "domain/eval_rules.h"
-
-namespace {
-
-// An operand link of the record at index i names a record of the tree only when it
-// points below i; any other link is an absent operand (see eval.h).
-bool linked(int link, int i) {
-  return link >= 0 && link < i;
-}
-
-}  // namespace
+#include "expression/tree.h"
 
 compiled_expression::compiled_expression() : registers_{unknown_enclosure()} {}
 
 compiled_expression::compiled_expression(const expression& e, const std::vector<std::string>& names)
-    : compiled_expression(e.tree, static_cast<int>(e.tree.size()) - 1, names) {}
+    : compiled_expression(e.tree, root_of(e.tree), names) {}
 
 compiled_expression::compiled_expression(const std::vector<Node>& tree, int root,
                                          const std::vector<std::string>& names) {
@@ -40,8 +31,8 @@ compiled_expression::compiled_expression(const std::vector<Node>& tree, int root
     if (!info) continue;  // an unknown kind is a leaf of the walk
     const int links[] = {record(i).left, record(i).right};
     for (int k = 0; k < info->arity; ++k) {
-      const int child = links[k];
-      if (linked(child, i) && !reached[static_cast<std::size_t>(child)]) {
+      const int child = operand(tree, i, links[k]);
+      if (child >= 0 && !reached[static_cast<std::size_t>(child)]) {
         reached[static_cast<std::size_t>(child)] = 1;
         pending.push_back(child);
       }
@@ -60,7 +51,7 @@ compiled_expression::compiled_expression(const std::vector<Node>& tree, int root
     const auto it = std::find(names.begin(), names.end(), name);
     binding_.push_back(it == names.end() ? -1 : static_cast<int>(it - names.begin()));
   }
-  registers_.assign(variables_.size(), absent_variable());
+  registers_.assign(variables_.size(), missing_component());
   std::vector<char> constant(variables_.size(), 0);
   const auto add_register = [&](const interval& value, bool is_constant) {
     registers_.push_back(value);
@@ -76,6 +67,7 @@ compiled_expression::compiled_expression(const std::vector<Node>& tree, int root
   // Children come before parents, so one pass in index order sees every operand's
   // register before the operator that reads it.
   std::vector<int> register_of(static_cast<std::size_t>(root) + 1, -1);
+  bool missing = false;  // some reached operator lacks an operand
   for (int i = 0; i <= root; ++i) {
     if (!reached[static_cast<std::size_t>(i)]) continue;
     const Node& node = record(i);
@@ -95,12 +87,15 @@ compiled_expression::compiled_expression(const std::vector<Node>& tree, int root
       }
       continue;
     }
-    const auto operand = [&](int link) {
-      return linked(link, i) ? register_of[static_cast<std::size_t>(link)] : unknown_register();
+    const auto register_of_operand = [&](int link) {
+      const int child = operand(tree, i, link);
+      if (child >= 0) return register_of[static_cast<std::size_t>(child)];
+      missing = true;
+      return unknown_register();
     };
-    const int left = operand(node.left);
+    const int left = register_of_operand(node.left);
     // A unary rule ignores its right operand; it reads the left one again.
-    const int right = info->arity == 2 ? operand(node.right) : left;
+    const int right = info->arity == 2 ? register_of_operand(node.right) : left;
     if (constant[static_cast<std::size_t>(left)] && constant[static_cast<std::size_t>(right)]) {
       const interval& l = registers_[static_cast<std::size_t>(left)];
       const interval r =
@@ -112,6 +107,9 @@ compiled_expression::compiled_expression(const std::vector<Node>& tree, int root
     steps_.push_back({rule_function(info->kind), out, left, right});
   }
   result_ = register_of[static_cast<std::size_t>(root)];
+  // Nothing is known of a subtree that is missing, so nothing is known of the
+  // whole: the result is the whole line, as the tree walk gives.
+  if (missing) *this = compiled_expression();
 }
 
 interval compiled_expression::run() const {
@@ -122,7 +120,7 @@ interval compiled_expression::run() const {
 
 interval compiled_expression::operator()(const domain& box) const {
   for (std::size_t k = 0; k < variables_.size(); ++k) {
-    registers_[k] = variable_enclosure(box, variables_[k]);
+    registers_[k] = component_or_zero(box, variables_[k]);
   }
   return run();
 }
@@ -132,7 +130,7 @@ interval compiled_expression::operator()(std::span<const interval> values) const
     const int b = binding_[k];
     registers_[k] = b >= 0 && static_cast<std::size_t>(b) < values.size()
                         ? values[static_cast<std::size_t>(b)]
-                        : absent_variable();
+                        : missing_component();
   }
   return run();
 }

@@ -9,6 +9,7 @@
 #include "domain/compiled.h"
 #include "domain/eval.h"
 #include "expression/node_kinds.h"
+#include "expression/tree.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ kept_program compile(const std::vector<Node>& tree) {
     kept.records.push_back(key_of(node));
     if (names_a_variable(node)) kept.names.push_back(node.symbol);
   }
-  kept.program = compiled_expression(tree, static_cast<int>(tree.size()) - 1);
+  kept.program = compiled_expression(tree, root_of(tree));
   return kept;
 }
 
@@ -71,7 +72,7 @@ kept_program compile(const std::vector<Node>& tree) {
 
 interval enclose_compiled(const std::vector<Node>& tree, const domain& box) {
   if (tree.size() > kLargestKept) {
-    return eval_subtree(tree, static_cast<int>(tree.size()) - 1, box);
+    return eval_subtree(tree, root_of(tree), box);
   }
   thread_local std::array<kept_program, kKept> kept;
   thread_local std::size_t next = 0;  // the slot a new program replaces

@@ -2,17 +2,14 @@
 
 #include <iostream>
 
+#include "domain/box_component.h"
+
 namespace {
 
-// The component named name of box, or [0, 0] when the box lacks it. The operations
-// below take their argument box by value, so a subscript lookup on it would only
-// add [0, 0] to a copy that is then thrown away: reading without inserting gives
-// the same value and spares the copy its growth.
-interval component_or_zero(const domain& box, const std::string& name) {
-  const auto it = box.intervals.find(name);
-  return it == box.intervals.end() ? interval() : it->second;
-}
-
+// The operations below take their argument box by value, so a subscript lookup
+// on it would only add [0, 0] to a copy that is then thrown away:
+// component_or_zero reads without inserting, gives the same value and spares the
+// copy its growth.
 // Pairs every component of a with the component of the same name of b (or [0, 0])
 // and keeps op(A, B) under a's names, in name order.
 template <typename Op>

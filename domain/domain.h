@@ -25,11 +25,11 @@ class domain {
  public:
   std::map<std::string, interval> intervals;
 
-  double width() const;                 // largest component width, at least 0
-  domain center() const;                // box of component midpoints
-  domain inflate(double e) const;       // every component + [-e, e]
-  int dimension() const;                // number of components
-  int topological_dimension() const;    // components that are not points
+  double width() const;                  // largest component width, at least 0
+  domain center() const;                 // box of component midpoints
+  domain inflate(double e) const;        // every component + [-e, e]
+  int dimension() const;                 // number of components
+  int topological_dimension() const;     // components that are not points
   domain operator+(domain other) const;  // component-wise, over this box's names
   domain operator-(domain other) const;
   domain intersect(domain other) const;

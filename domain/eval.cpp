@@ -8,6 +8,7 @@
 #include "domain/eval_rules.h"
 #include "expression/expression.h"
 #include "expression/node_kinds.h"
+#include "expression/tree.h"
 
 namespace {
 
@@ -34,14 +35,44 @@ const KindTable& kinds() {
   return table;
 }
 
-// A pending node of the walk: its index times two, plus one once its operands
-// have been scheduled (their enclosures are then on top of the value stack).
-constexpr int pending(int index) {
-  return 2 * index;
-}
-constexpr int expanded(int index) {
-  return 2 * index + 1;
-}
+// Computes each record's enclosure when the walk leaves it, from its operands'
+// enclosures on top of the value stack. An absent operand makes the whole
+// result the whole line: nothing is known of the subtree that is missing.
+class Evaluator : public TreeVisitor {
+ public:
+  Evaluator(const std::vector<Node>& tree, const domain& box, std::vector<interval>& values)
+      : tree_(tree), box_(box), table_(kinds()), values_(values) {}
+
+  void absent(int /*i*/, Side /*side*/) { missing_ = true; }
+  bool done() const { return missing_; }
+
+  void leave(int i) {
+    const Node& node = tree_[static_cast<std::size_t>(i)];
+    const auto code = static_cast<unsigned char>(node.type);
+    const int arity = table_.arity[code];
+    if (arity < 0) {
+      values_.push_back(unknown_enclosure());
+      return;
+    }
+    const Kind kind = table_.kind[code];
+    if (arity == 0) {
+      values_.push_back(apply_rule(kind, node, box_, interval(), interval()));
+    } else if (arity == 1) {
+      values_.back() = apply_rule(kind, node, box_, values_.back(), interval());
+    } else {
+      const interval right = values_.back();
+      values_.pop_back();
+      values_.back() = apply_rule(kind, node, box_, values_.back(), right);
+    }
+  }
+
+ private:
+  const std::vector<Node>& tree_;
+  const domain& box_;
+  const KindTable& table_;
+  std::vector<interval>& values_;
+  bool missing_ = false;
+};
 
 // Most trees reach eval_subtree as the parser writes them: the records 0..index
 // are exactly the subtree of index in post-order (each operator's operands are
@@ -96,56 +127,18 @@ bool eval_post_order(const std::vector<Node>& tree, int index, const domain& box
 
 interval eval_subtree(const std::vector<Node>& tree, int index, const domain& box) {
   const KindTable& table = kinds();
-  const int size = static_cast<int>(tree.size());
-  if (index < 0 || index >= size) return unknown_enclosure();
+  if (!is_index(tree, index)) return unknown_enclosure();
   interval result;
   if (eval_post_order(tree, index, box, table, result)) return result;
 
   // Reused from call to call, so that after the first few evaluations none
   // allocates: the transport discretisation evaluates hundreds of thousands of
   // small trees.
-  thread_local std::vector<int> work;
+  thread_local TreeWalk walk;
   thread_local std::vector<interval> values;
-  work.clear();
   values.clear();
-  // Children come before their parent, so every link must point below the node
-  // that holds it; a link that does not (or that leaves the tree) is malformed.
-  // This also bounds every path, so the walk ends even if the links loop.
-  work.push_back(pending(index));
-  while (!work.empty()) {
-    const int entry = work.back();
-    work.pop_back();
-    const int i = entry >> 1;
-    if (i < 0 || i >= size) {
-      values.push_back(unknown_enclosure());
-      continue;
-    }
-    const Node& node = tree[static_cast<std::size_t>(i)];
-    const auto code = static_cast<unsigned char>(node.type);
-    const int arity = table.arity[code];
-    if (arity < 0) {
-      values.push_back(unknown_enclosure());
-      continue;
-    }
-    if (entry == pending(i) && arity > 0) {
-      work.push_back(expanded(i));
-      // Left is pushed last so that it is evaluated first; a link that does not
-      // point below i becomes -1, outside the tree.
-      if (arity == 2) work.push_back(pending(node.right < i ? node.right : -1));
-      work.push_back(pending(node.left < i ? node.left : -1));
-      continue;
-    }
-    const Kind kind = table.kind[code];
-    if (arity == 0) {
-      values.push_back(apply_rule(kind, node, box, interval(), interval()));
-    } else if (arity == 1) {
-      values.back() = apply_rule(kind, node, box, values.back(), interval());
-    } else {
-      const interval right = values.back();
-      values.pop_back();
-      values.back() = apply_rule(kind, node, box, values.back(), right);
-    }
-  }
+  Evaluator evaluator(tree, box, values);
+  if (!walk.run(tree, index, evaluator) || evaluator.done()) return unknown_enclosure();
   return values.back();
 }
 

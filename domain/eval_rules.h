@@ -6,7 +6,9 @@
 
 #include <string>
 
+#include "domain/box_component.h"
 #include "domain/domain.h"
+#include "domain/integer_exponent.h"
 #include "expression/node.h"
 #include "expression/node_kinds.h"
 #include "interval/interval.h"
@@ -16,19 +18,6 @@
 // exponent): the whole line contains every value, so it is never wrong, and
 // callers see it as "nothing known".
 interval unknown_enclosure();
-
-// The box's component name, or [0, 0] when the box lacks it: the value a subscript
-// lookup on a copy of the box gives, without inserting anything.
-interval variable_enclosure(const domain& box, const std::string& name);
-
-// The value of a variable that is not given at all: [0, 0], as for a box that
-// lacks the name.
-interval absent_variable();
-
-// The integer exponent of a power node: the upper bound of the exponent's
-// enclosure, truncated toward zero. False when that bound is NaN (empty exponent)
-// or does not truncate into the int range.
-bool integer_exponent(const interval& exponent, int& n);
 
 // One node's interval operation on the enclosures of its operands (left, right;
 // unused ones are ignored). Leaves read the node (r: its value) or the box (V: its
@@ -47,8 +36,8 @@ bool integer_exponent(const interval& exponent, int& n);
     case Kind::Quotient:
       return left / right;
     case Kind::Power: {
-      int n = 0;
-      return integer_exponent(right, n) ? power(left, n) : unknown_enclosure();
+      const std::optional<int> n = integer_exponent(right.sup());
+      return n ? power(left, *n) : unknown_enclosure();
     }
     case Kind::Negation:
       return interval() - left;
@@ -76,7 +65,7 @@ bool integer_exponent(const interval& exponent, int& n);
     case Kind::Constant:
       return interval(node.value, node.value);
     case Kind::Variable:
-      return variable_enclosure(box, node.symbol);
+      return component_or_zero(box, node.symbol);
     case Kind::Partial:
       // A partial-derivative symbol stands for an unknown quantity.
       return unknown_enclosure();

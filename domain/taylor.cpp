@@ -8,9 +8,12 @@
 #include <utility>
 #include <vector>
 
+#include "domain/box_component.h"
 #include "domain/domain.h"
+#include "domain/integer_exponent.h"
 #include "expression/expression.h"
 #include "expression/node_kinds.h"
+#include "expression/tree.h"
 
 // Forward Taylor arithmetic on a flat tree. One walker serves both the point
 // series (doubles, every variable x replaced by x0 + t) and the interval series
@@ -29,8 +32,8 @@
 //
 // Values that do not exist:
 //   - a node that has no value (a partial-derivative operator p, a code outside
-//     the language), an index outside the tree, a child link that does not point
-//     into the tree or a cycle of links, and, for interval series, a variable
+//     the language), an index outside the tree, an absent operand (a link that
+//     is -1, out of range or not below its node), and, for interval series, a variable
 //     that has no series or fewer than order + 1 coefficients: the whole result
 //     is "unknown", every coefficient NaN (doubles) or the whole line
 //     (intervals), whatever the nodes above would have made of it;
@@ -103,14 +106,6 @@ struct Arith<interval> {
   static interval cosh(const interval& x) { return ::cosh(x); }
 };
 
-// Integer exponent of a power node: the upper value of the exponent's first
-// coefficient truncated toward zero, or nothing when that is not a number or
-// does not fit an int.
-std::optional<int> integer_exponent(double v) {
-  if (!(v > -2147483649.0 && v < 2147483648.0)) return std::nullopt;
-  return static_cast<int>(v);
-}
-
 // Variables of the point series: x becomes (lower bound of x in the box) + t; a
 // name the box lacks starts at 0. Never unknown.
 class PointLeaf {
@@ -118,8 +113,7 @@ class PointLeaf {
   explicit PointLeaf(const domain& box) : box_(box) {}
   bool operator()(const std::string& symbol, int order, std::vector<double>& c) const {
     c.assign(static_cast<std::size_t>(order) + 1, 0.0);
-    const auto it = box_.intervals.find(symbol);
-    c[0] = it == box_.intervals.end() ? 0.0 : it->second.inf();
+    c[0] = component_or_zero(box_, symbol).inf();
     if (order >= 1) c[1] = 1.0;
     return true;
   }
@@ -146,7 +140,7 @@ class SeriesLeaf {
 };
 
 template <class T, class Leaf>
-class Expander {
+class Expander : public TreeVisitor {
  public:
   using A = Arith<T>;
   using Series = std::vector<T>;
@@ -154,56 +148,51 @@ class Expander {
   Expander(const std::vector<Node>& tree, int order, const Leaf& leaf)
       : tree_(tree), order_(order), leaf_(leaf) {}
 
-  // Walks the subtree in post-order with an explicit stack (operands left before
-  // right), so the depth of the tree is limited by memory only.
+  // The series of the subtree rooted at index, from one walk of the tree: each
+  // record's series is made when the walk leaves it, from its operands' series
+  // on top of the value stack.
   Series run(int index) {
     if (order_ < 0) return {};
-    std::vector<Frame> work{{index, 0, false}};
-    std::vector<Series> values;
-    while (!work.empty()) {
-      const Frame frame = work.back();
-      work.pop_back();
-      // A path longer than the tree has revisited a node: the links loop.
-      if (frame.index < 0 || static_cast<std::size_t>(frame.index) >= tree_.size() ||
-          frame.depth >= tree_.size()) {
-        return unknown();
-      }
-      const Node& node = tree_[static_cast<std::size_t>(frame.index)];
-      const std::optional<KindInfo> info = kind_info(node.type);
-      if (!info) return unknown();
-      if (!frame.expanded && info->arity > 0) {
-        work.push_back({frame.index, frame.depth, true});
-        if (info->arity == 2) work.push_back({node.right, frame.depth + 1, false});
-        work.push_back({node.left, frame.depth + 1, false});
-        continue;
-      }
-      Series b;
-      Series a;
-      if (info->arity == 2) {
-        b = std::move(values.back());
-        values.pop_back();
-      }
-      if (info->arity >= 1) {
-        a = std::move(values.back());
-        values.pop_back();
-      }
-      Series c;
-      if (!apply(info->kind, node, a, b, c)) return unknown();
-      values.push_back(std::move(c));
+    values_.clear();
+    unknown_ = false;
+    if (!TreeWalk().run(tree_, index, *this) || unknown_) return unknown();
+    return std::move(values_.back());
+  }
+
+  // The walk's hooks (see TreeVisitor).
+  void absent(int /*i*/, Side /*side*/) { unknown_ = true; }
+  bool done() const { return unknown_; }
+  void leave(int i) {
+    const Node& node = tree_[static_cast<std::size_t>(i)];
+    const std::optional<KindInfo> info = kind_info(node.type);
+    if (!info) {
+      unknown_ = true;
+      return;
     }
-    return std::move(values.back());
+    Series b;
+    Series a;
+    if (info->arity == 2) {
+      b = std::move(values_.back());
+      values_.pop_back();
+    }
+    if (info->arity >= 1) {
+      a = std::move(values_.back());
+      values_.pop_back();
+    }
+    Series c;
+    if (!apply(info->kind, node, a, b, c)) {
+      unknown_ = true;
+      return;
+    }
+    values_.push_back(std::move(c));
   }
 
  private:
-  struct Frame {
-    int index;
-    std::size_t depth;  // nodes on the path from the root
-    bool expanded;      // operands already scheduled
-  };
-
   const std::vector<Node>& tree_;
   const int order_;
   const Leaf& leaf_;
+  std::vector<Series> values_;
+  bool unknown_ = false;
 
   std::size_t size() const { return static_cast<std::size_t>(order_) + 1; }
   Series unknown() const { return Series(size(), A::unknown()); }
@@ -480,10 +469,6 @@ std::vector<interval> interval_series(const std::vector<Node>& tree, int index, 
                                       int order) {
   const SeriesLeaf leaf(u);
   return Expander<interval, SeriesLeaf>(tree, order, leaf).run(index);
-}
-
-int root_of(const std::vector<Node>& tree) {
-  return static_cast<int>(tree.size()) - 1;
 }
 
 }  // namespace

@@ -9,16 +9,9 @@
 
 #include "expression/derive.h"
 #include "expression/expression.h"
+#include "expression/tree.h"
 
 namespace {
-
-constexpr char code(Kind k) {
-  return static_cast<char>(k);
-}
-
-int root_of(const std::vector<Node>& tree) {
-  return static_cast<int>(tree.size()) - 1;
-}
 
 // Appends to out the records under the root of tree, in the order the parser
 // would append them when reading the printed text (left operand, right operand,

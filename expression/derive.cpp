@@ -44,37 +44,9 @@
 #include <span>
 
 #include "expression/expression.h"
+#include "expression/tree.h"
 
 namespace {
-
-constexpr char code(Kind k) {
-  return static_cast<char>(k);
-}
-
-bool is_index(const std::vector<Node>& tree, int i) {
-  return i >= 0 && i < static_cast<int>(tree.size());
-}
-
-// Only links to lower positions are followed, as every builder makes them, so a
-// malformed tree can neither make a walk read outside it nor loop.
-int operand(int node, int link) {
-  return link >= 0 && link < node ? link : -1;
-}
-
-// The number of links a copy follows: the node's arity, and both links for a code
-// outside the language, whose shape is unknown. Read from the kind table once,
-// since copies ask for every node.
-int links_followed(char type) {
-  static const std::array<signed char, 256> links = [] {
-    std::array<signed char, 256> table{};
-    for (int c = 0; c < 256; ++c) {
-      const auto info = kind_info(static_cast<char>(c));
-      table[c] = static_cast<signed char>(info ? info->arity : 2);
-    }
-    return table;
-  }();
-  return links[static_cast<unsigned char>(type)];
-}
 
 int append(std::vector<Node>& out, char type, int left, int right, double value) {
   const int at = static_cast<int>(out.size());
@@ -87,107 +59,103 @@ int append(std::vector<Node>& out, char type, int left, int right, double value)
   return at;
 }
 
-struct CopyFrame {
-  int node;
-  int stage;  // links already handled: 0, 1 (left) or 2 (both)
-  int left;
-  int right;
+// Appends each record when the walk leaves it, linked to its operands' copies
+// (-1 for an absent operand), so the copy comes out in post-order.
+class Copier : public TreeVisitor {
+ public:
+  Copier(const std::vector<Node>& tree, std::vector<Node>& out) : tree_(tree), out_(out) {}
+
+  void absent(int /*i*/, Side /*side*/) { copies_.push_back(-1); }
+
+  void leave(int i) {
+    const Node& n = tree_[i];
+    const int arity = arity_of(n.type);
+    int right = -1;
+    int left = -1;
+    if (arity == 2) {
+      right = copies_.back();
+      copies_.pop_back();
+    }
+    if (arity >= 1) {
+      left = copies_.back();
+      copies_.pop_back();
+    }
+    const int at = append(out_, n.type, left, right, n.value);
+    if (arity == 0) {
+      out_[at].symbol = n.symbol;
+      std::copy(std::begin(n.name), std::end(n.name), std::begin(out_[at].name));
+    }
+    copies_.push_back(at);
+  }
+
+  // The copy's root position, or -1 when nothing was copied.
+  int result() const { return copies_.empty() ? -1 : copies_.back(); }
+
+  void reset() { copies_.clear(); }
+
+ private:
+  const std::vector<Node>& tree_;
+  std::vector<Node>& out_;
+  std::vector<int> copies_;  // copies of the operands walked so far, in order
 };
 
-int append_copy(const Node& n, int left, int right, std::vector<Node>& out) {
-  const int at = append(out, n.type, left, right, n.value);
-  if (links_followed(n.type) == 0) {
-    out[at].symbol = n.symbol;
-    std::copy(std::begin(n.name), std::end(n.name), std::begin(out[at].name));
-  }
-  return at;
-}
+// Stops at the first V record named var.
+class VariableFinder : public TreeVisitor {
+ public:
+  VariableFinder(const std::vector<Node>& tree, const std::string& var) : tree_(tree), var_(var) {}
 
-int copy_with(const std::vector<Node>& tree, int i, std::vector<Node>& out,
-              std::vector<CopyFrame>& stack) {
-  if (!is_index(tree, i)) return -1;
-  if (links_followed(tree[i].type) == 0) return append_copy(tree[i], -1, -1, out);
-  stack.clear();
-  stack.push_back({i, 0, -1, -1});
-  int result = -1;
-  while (!stack.empty()) {
-    CopyFrame& f = stack.back();
-    const Node& n = tree[f.node];
-    const int links = links_followed(n.type);
-    if (f.stage == 0) {
-      f.stage = 1;
-      const int child = operand(f.node, n.left);
-      if (links >= 1 && child >= 0) {
-        stack.push_back({child, 0, -1, -1});
-        continue;
-      }
-    }
-    if (f.stage == 1) {
-      f.stage = 2;
-      const int child = operand(f.node, n.right);
-      if (links == 2 && child >= 0) {
-        stack.push_back({child, 0, -1, -1});
-        continue;
-      }
-    }
-    result = append_copy(n, f.left, f.right, out);
-    stack.pop_back();
-    if (!stack.empty()) {
-      CopyFrame& parent = stack.back();
-      (parent.stage == 1 ? parent.left : parent.right) = result;
-    }
+  void enter(int i) {
+    const Node& n = tree_[i];
+    if (n.type == code(Kind::Variable) && n.symbol == var_) found_ = true;
   }
-  return result;
-}
+  bool done() const { return found_; }
+
+ private:
+  const std::vector<Node>& tree_;
+  const std::string& var_;
+  bool found_ = false;
+};
 
 // True when a variable node named var lies under i (exponents included).
 bool contains_variable(const std::vector<Node>& tree, int i, const std::string& var) {
-  std::vector<int> stack{i};
-  while (!stack.empty()) {
-    const int at = stack.back();
-    stack.pop_back();
-    const Node& n = tree[at];
-    if (n.type == code(Kind::Variable) && n.symbol == var) return true;
-    const int links = links_followed(n.type);
-    if (links >= 1 && operand(at, n.left) >= 0) stack.push_back(n.left);
-    if (links == 2 && operand(at, n.right) >= 0) stack.push_back(n.right);
-  }
-  return false;
+  VariableFinder finder(tree, var);
+  TreeWalk().run(tree, i, finder);
+  return finder.done();
 }
 
 enum class Op : char { Derive, Copy, Constant, ExponentMinusOne, Make, SameCode };
-enum class Side : char { U, V };
+enum class Operand : char { U, V };
 
 struct Step {
   Op op;
-  Side side;     // Derive, Copy: which operand
+  Operand side;  // Derive, Copy: which operand
   char type;     // Make: the kind of the node built
   double value;  // Constant
   int a;         // Make: step whose result becomes left, or -1
   int b;         // Make: step whose result becomes right, or -1
 };
 
-constexpr Step D(Side s) {
+constexpr Step D(Operand s) {
   return {Op::Derive, s, 0, 0.0, -1, -1};
 }
-constexpr Step C(Side s) {
+constexpr Step C(Operand s) {
   return {Op::Copy, s, 0, 0.0, -1, -1};
 }
 constexpr Step K(double c) {
-  return {Op::Constant, Side::U, 0, c, -1, -1};
+  return {Op::Constant, Operand::U, 0, c, -1, -1};
 }
 constexpr Step KExponentMinusOne() {
-  return {Op::ExponentMinusOne, Side::U, 0, 0.0, -1, -1};
+  return {Op::ExponentMinusOne, Operand::U, 0, 0.0, -1, -1};
 }
 constexpr Step M(Kind k, int a, int b = -1) {
-  return {Op::Make, Side::U, code(k), 0.0, a, b};
+  return {Op::Make, Operand::U, code(k), 0.0, a, b};
 }
 constexpr Step SameCodeLeaf() {
-  return {Op::SameCode, Side::U, 0, 0.0, -1, -1};
+  return {Op::SameCode, Operand::U, 0, 0.0, -1, -1};
 }
 
-constexpr Side U = Side::U;
-constexpr Side V = Side::V;
+constexpr Operand U = Operand::U;
+constexpr Operand V = Operand::V;
 
 constexpr std::array kSum{D(U), D(V), M(Kind::Sum, 0, 1)};
 constexpr std::array kDifference{D(U), D(V), M(Kind::Difference, 0, 1)};
@@ -281,7 +249,7 @@ std::span<const Step> rule_for(const std::vector<Node>& tree, int i, const std::
     case Kind::Quotient:
       return kQuotient;
     case Kind::Power: {
-      const int exponent = operand(i, n.right);
+      const int exponent = operand(tree, i, Side::Right);
       if (exponent >= 0 && tree[exponent].type == code(Kind::Constant)) return kPowerConstant;
       if (exponent >= 0 && contains_variable(tree, exponent, var)) return kPowerOfVariable;
       return kPowerOther;
@@ -317,64 +285,110 @@ std::span<const Step> rule_for(const std::vector<Node>& tree, int i, const std::
   return kUnknown;
 }
 
-Frame frame_for(const std::vector<Node>& tree, int i, const std::string& var) {
-  return Frame{rule_for(tree, i, var), i, 0, {}};
-}
+// Runs the rule programs along one walk of the source tree: entering a record
+// starts its program, which runs up to its first D step; the walk then derives
+// exactly the operands the D steps name, in their order (a program never derives
+// the right operand before the left one), and each finished operand resumes its
+// parent's program. C steps copy with a walk of their own.
+class Deriver : public TreeVisitor {
+ public:
+  Deriver(const std::vector<Node>& tree, const std::string& var, std::vector<Node>& out)
+      : tree_(tree), var_(var), out_(out), copier_(tree, out) {}
+
+  void enter(int i) {
+    stack_.push_back(Frame{rule_for(tree_, i, var_), i, 0, {}});
+    resume();
+  }
+
+  bool follows(int /*i*/, Side side) const {
+    const Frame& f = stack_.back();
+    const Operand wanted = side == Side::Left ? Operand::U : Operand::V;
+    return f.next < f.program.size() && f.program[f.next].op == Op::Derive &&
+           f.program[f.next].side == wanted;
+  }
+
+  // An absent operand has no derivative to link.
+  void absent(int /*i*/, Side /*side*/) { finish_step(-1); }
+
+  void leave(int /*i*/) {
+    const Frame& f = stack_.back();
+    const int root = f.results[f.next - 1];
+    stack_.pop_back();
+    if (stack_.empty()) {
+      result_ = root;
+    } else {
+      finish_step(root);
+    }
+  }
+
+  int result() const { return result_; }
+
+ private:
+  void finish_step(int made) {
+    Frame& f = stack_.back();
+    f.results[f.next++] = made;
+    resume();
+  }
+
+  // Runs the top program's steps up to its next D step or its end.
+  void resume() {
+    Frame& f = stack_.back();
+    const Node& n = tree_[f.node];
+    while (f.next < f.program.size()) {
+      const Step& s = f.program[f.next];
+      int made = -1;
+      switch (s.op) {
+        case Op::Derive:
+          return;
+        case Op::Copy:
+          made = copy(operand(tree_, f.node, s.side == Operand::U ? Side::Left : Side::Right));
+          break;
+        case Op::Constant:
+          made = append(out_, code(Kind::Constant), -1, -1, s.value);
+          break;
+        case Op::ExponentMinusOne:
+          made = append(out_, code(Kind::Constant), -1, -1, tree_[n.right].value - 1);
+          break;
+        case Op::Make:
+          made = append(out_, s.type, s.a >= 0 ? f.results[s.a] : -1,
+                        s.b >= 0 ? f.results[s.b] : -1, 0.0);
+          break;
+        case Op::SameCode:
+          made = append(out_, n.type, -1, -1, 0.0);
+          break;
+      }
+      f.results[f.next++] = made;
+    }
+  }
+
+  int copy(int i) {
+    copier_.reset();
+    copy_walk_.run(tree_, i, copier_);
+    return copier_.result();
+  }
+
+  const std::vector<Node>& tree_;
+  const std::string& var_;
+  std::vector<Node>& out_;
+  Copier copier_;
+  TreeWalk copy_walk_;
+  std::vector<Frame> stack_;
+  int result_ = -1;
+};
 
 }  // namespace
 
 int copy_subtree(const std::vector<Node>& tree, int i, std::vector<Node>& out) {
-  std::vector<CopyFrame> stack;
-  return copy_with(tree, i, out, stack);
+  Copier copier(tree, out);
+  TreeWalk().run(tree, i, copier);
+  return copier.result();
 }
 
 int derive_subtree(const std::vector<Node>& tree, int i, const std::string& var,
                    std::vector<Node>& out) {
-  if (!is_index(tree, i)) return -1;
-  std::vector<CopyFrame> copy_stack;
-  // One frame per rule in progress; a D step pushes the operand's frame and the
-  // step completes when that frame finishes, exactly as a recursive call would.
-  std::vector<Frame> stack{frame_for(tree, i, var)};
-  for (;;) {
-    Frame& f = stack.back();
-    if (f.next == f.program.size()) {
-      const int root = f.results[f.next - 1];
-      stack.pop_back();
-      if (stack.empty()) return root;
-      Frame& caller = stack.back();
-      caller.results[caller.next++] = root;
-      continue;
-    }
-    const Step& s = f.program[f.next];
-    const Node& n = tree[f.node];
-    const int link = operand(f.node, s.side == Side::U ? n.left : n.right);
-    int made = -1;
-    switch (s.op) {
-      case Op::Derive:
-        if (link >= 0) {
-          stack.push_back(frame_for(tree, link, var));
-          continue;
-        }
-        break;  // an absent operand has no derivative to link
-      case Op::Copy:
-        made = copy_with(tree, link, out, copy_stack);
-        break;
-      case Op::Constant:
-        made = append(out, code(Kind::Constant), -1, -1, s.value);
-        break;
-      case Op::ExponentMinusOne:
-        made = append(out, code(Kind::Constant), -1, -1, tree[n.right].value - 1);
-        break;
-      case Op::Make:
-        made = append(out, s.type, s.a >= 0 ? f.results[s.a] : -1, s.b >= 0 ? f.results[s.b] : -1,
-                      0.0);
-        break;
-      case Op::SameCode:
-        made = append(out, n.type, -1, -1, 0.0);
-        break;
-    }
-    f.results[f.next++] = made;
-  }
+  Deriver deriver(tree, var, out);
+  TreeWalk().run(tree, i, deriver);
+  return deriver.result();
 }
 
 int Copie_de_Arbre(std::vector<Node> tree, int i) {
@@ -388,7 +402,7 @@ int Derive_de_Arbre(std::vector<Node> tree, int i, std::string var) {
 expression expression::derive(std::string var) {
   expression result;
   arbre_derive.clear();
-  derive_subtree(tree, static_cast<int>(tree.size()) - 1, var, arbre_derive);
+  derive_subtree(tree, root_of(tree), var, arbre_derive);
   result.tree = arbre_derive;
   // Simplify rebuilds the text from the simplified tree; variables stays empty.
   result.Simplify();

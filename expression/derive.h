@@ -12,9 +12,10 @@
 // Appends to out a copy of the subtree of tree rooted at i, in post-order (left
 // operand, right operand, node), and returns the copy's root position in out, or
 // -1 (nothing appended) when i is not an index of tree. Each record gets its new
-// position as number and reserved -1; constants, variables and partial-derivative
-// symbols keep type, value, symbol and name, other nodes type and value only. A
-// link that is -1, out of range or not below its node is copied as -1. tree is not
+// position as number and reserved -1; records without operands (constants,
+// variables, partial-derivative symbols, codes outside the language) keep type,
+// value, symbol and name, other nodes type and value only. An absent operand (a
+// link that is -1, out of range or not below its node) is copied as -1. tree is not
 // changed; out must not be tree. Uses an explicit stack, so any depth is fine.
 int copy_subtree(const std::vector<Node>& tree, int i, std::vector<Node>& out);
 

@@ -6,14 +6,9 @@
 #include "expression/export_file.h"
 #include "expression/expression.h"
 #include "expression/node_kinds.h"
+#include "expression/tree.h"
 
 namespace {
-
-// Children always sit below their parent in the trees the system builds, so
-// following only such links cannot loop on a malformed tree.
-bool is_child(const std::vector<Node>& tree, int parent, int child) {
-  return child >= 0 && child < parent && child < static_cast<int>(tree.size());
-}
 
 void write_edge(std::ostream& out, const Node& parent, const Node& operand) {
   out << parent.number << " -- " << operand.number << ";\n";
@@ -60,31 +55,38 @@ std::string Node::ToDot() const {
   return out.str();
 }
 
-void write_dot_edges(std::ostream& out, const std::vector<Node>& tree, int i) {
-  if (i < 0 || i >= static_cast<int>(tree.size())) return;
-  std::vector<int> stack{i};
-  while (!stack.empty()) {
-    const int at = stack.back();
-    stack.pop_back();
-    const Node& node = tree[at];
-    const bool has_left = is_child(tree, at, node.left);
-    const bool has_right = is_child(tree, at, node.right);
-    // The table's arity decides the edges: the power is binary there, so it is
-    // joined to its exponent like the four arithmetic kinds.
-    const auto info = kind_info(node.type);
-    const int arity = info ? info->arity : 0;
-    if (arity >= 1 && has_left) write_edge(out, node, tree[node.left]);
-    if (arity == 2 && has_right) write_edge(out, node, tree[node.right]);
-    // Right pushed first so that the left subtree is written first.
-    if (has_right) stack.push_back(node.right);
-    if (has_left) stack.push_back(node.left);
+namespace {
+
+// A record's own edges, written when the walk enters it: pre-order.
+class EdgeWriter : public TreeVisitor {
+ public:
+  EdgeWriter(std::ostream& out, const std::vector<Node>& tree) : out_(out), tree_(tree) {}
+
+  void enter(int i) {
+    const Node& node = tree_[i];
+    const int arity = arity_of(node.type);
+    const int left = arity >= 1 ? operand(tree_, i, Side::Left) : -1;
+    const int right = arity == 2 ? operand(tree_, i, Side::Right) : -1;
+    if (left >= 0) write_edge(out_, node, tree_[left]);
+    if (right >= 0) write_edge(out_, node, tree_[right]);
   }
+
+ private:
+  std::ostream& out_;
+  const std::vector<Node>& tree_;
+};
+
+}  // namespace
+
+void write_dot_edges(std::ostream& out, const std::vector<Node>& tree, int i) {
+  EdgeWriter writer(out, tree);
+  TreeWalk().run(tree, i, writer);
 }
 
 void write_dot(std::ostream& out, const std::vector<Node>& tree) {
   out << "graph G {\n";
   for (const Node& node : tree) out << node.ToDot();
-  write_dot_edges(out, tree, static_cast<int>(tree.size()) - 1);
+  write_dot_edges(out, tree, root_of(tree));
   out << "}\n";
 }
 

@@ -12,11 +12,12 @@
 // pre-order: a node's own edges (to left and right for the binary kinds, the
 // power included; to left for the one-operand kinds; none for leaves and unknown
 // kinds), then those of its left subtree, then those of its right subtree. Both
-// ends are written from the records' number fields. Both links of every node are
-// followed, whatever its kind. A link that is -1, out of range or not below its
-// parent's index is an absent operand (no edge, no walk), so a malformed tree is
-// never read outside the vector and never loops. Uses an explicit stack: any
-// depth is fine. Writes nothing when i is not an index of tree.
+// ends are written from the records' number fields. The walk follows the
+// operands the kind has (none for a code outside the language); a link that is
+// -1, out of range or not below its parent's index is an absent operand (no edge,
+// no walk), so a malformed tree is never read outside the vector and never loops.
+// Uses an explicit stack: any depth is fine. Writes nothing when i is not an
+// index of tree.
 void write_dot_edges(std::ostream& out, const std::vector<Node>& tree, int i);
 
 // Writes the whole graph: "graph G {", the node statement of every record in

@@ -7,6 +7,7 @@
 
 #include "expression/print.h"
 #include "expression/scanner.h"
+#include "expression/tree.h"
 
 namespace {
 
@@ -98,9 +99,9 @@ void expression::creation_arbre_de_node() {
 }
 
 void expression::variables_eq() {
-  variables = tree_variables(tree, static_cast<int>(tree.size()) - 1);
+  variables = tree_variables(tree, root_of(tree));
 }
 
 void expression::ArbreToChaine() {
-  text = tree_text(tree, static_cast<int>(tree.size()) - 1);
+  text = tree_text(tree, root_of(tree));
 }

@@ -6,14 +6,9 @@
 #include "expression/export_file.h"
 #include "expression/expression.h"
 #include "expression/node_kinds.h"
+#include "expression/tree.h"
 
 namespace {
-
-// Children always sit below their parent in the trees the system builds, so
-// following only such links cannot loop on a malformed tree.
-bool is_child(const std::vector<Node>& tree, int parent, int child) {
-  return child >= 0 && child < parent && child < static_cast<int>(tree.size());
-}
 
 // The default stream format (six significant digits, as "%g"), whatever
 // precision the output stream was given by earlier use.
@@ -74,31 +69,30 @@ void write_row(std::ostream& out, std::size_t position, const Node& node) {
 
 }  // namespace
 
+namespace {
+
+// Opens a record's drawing when the walk enters it and closes it when the walk
+// leaves it, its operands' drawings in between.
+class Drawer : public TreeVisitor {
+ public:
+  Drawer(std::ostream& out, const std::vector<Node>& tree) : out_(out), tree_(tree) {}
+
+  void enter(int i) { write_opening(out_, tree_[i]); }
+
+  // Flushed after every closing line, so a drawing cut short still leaves every
+  // finished subtree in the file.
+  void leave(int /*i*/) { out_ << "}\n" << std::flush; }
+
+ private:
+  std::ostream& out_;
+  const std::vector<Node>& tree_;
+};
+
+}  // namespace
+
 void write_latex_drawing(std::ostream& out, const std::vector<Node>& tree, int i) {
-  if (i < 0 || i >= static_cast<int>(tree.size())) return;
-  // A node is visited twice: once to open it and push its operands, once more
-  // (close set) after both operands are drawn, to write its closing line.
-  struct Step {
-    int node;
-    bool close;
-  };
-  std::vector<Step> stack{{i, false}};
-  while (!stack.empty()) {
-    const Step step = stack.back();
-    stack.pop_back();
-    if (step.close) {
-      // Flushed after every closing line, so a drawing cut short still leaves
-      // every finished subtree in the file.
-      out << "}\n" << std::flush;
-      continue;
-    }
-    const Node& node = tree[step.node];
-    write_opening(out, node);
-    stack.push_back({step.node, true});
-    // Right pushed first so that the left operand is drawn first.
-    if (is_child(tree, step.node, node.right)) stack.push_back({node.right, false});
-    if (is_child(tree, step.node, node.left)) stack.push_back({node.left, false});
-  }
+  Drawer drawer(out, tree);
+  TreeWalk().run(tree, i, drawer);
 }
 
 void write_latex(std::ostream& out, const std::string& text, const std::vector<Node>& tree) {
@@ -107,7 +101,7 @@ void write_latex(std::ostream& out, const std::string& text, const std::vector<N
          "\\usepackage{amsfonts} \\usepackage{pst-all} \\begin{document} "
          "\\psset{levelsep=20pt,nodesep=2pt,linecolor=green}\n";
   out << "\\[" << text << "\\]\n";
-  write_latex_drawing(out, tree, static_cast<int>(tree.size()) - 1);
+  write_latex_drawing(out, tree, root_of(tree));
   out << " \\\\ \n";
   out << " \\begin{tabular}{|l|l|l|l|l|l|}\n";
   out << " \\hline\n";

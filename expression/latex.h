@@ -14,11 +14,11 @@
 // line " \pstree{\Tr{ label}} { ", the drawings of its left then right operand,
 // and a closing line "}". A variable is labelled with its name characters (so a
 // renamed variable keeps its old identifier here), a constant with its value in
-// the default stream format. Both links of every node are followed, whatever its
-// kind; a link that is -1, out of range or not below its parent's index is an
-// absent operand, so a malformed tree is never read outside the vector and never
-// loops. Uses an explicit stack: any depth is fine. Writes nothing when i is not
-// an index of tree.
+// the default stream format. The operands the kind has are drawn (none for a
+// code outside the language); a link that is -1, out of range or not below its
+// parent's index is an absent operand, so a malformed tree is never read outside
+// the vector and never loops. Uses an explicit stack: any depth is fine. Writes
+// nothing when i is not an index of tree.
 void write_latex_drawing(std::ostream& out, const std::vector<Node>& tree, int i);
 
 // Writes the whole document: the preamble line, "\[" text "\]", the drawing from

@@ -42,6 +42,15 @@ constexpr std::array<signed char, 256> kIndex = [] {
 
 }  // namespace
 
+// Filled at compile time, so walks in static initialisers of other files can use it.
+constinit const std::array<signed char, 256> kind_arities = [] {
+  std::array<signed char, 256> arity{};
+  for (const KindInfo& info : kTable) {
+    arity[static_cast<unsigned char>(info.kind)] = static_cast<signed char>(info.arity);
+  }
+  return arity;
+}();
+
 std::optional<KindInfo> kind_info(char code) {
   const int i = kIndex[static_cast<unsigned char>(code)];
   if (i < 0) return std::nullopt;

@@ -4,6 +4,7 @@
 #ifndef EXPRESSION_NODE_KINDS_H
 #define EXPRESSION_NODE_KINDS_H
 
+#include <array>
 #include <optional>
 
 enum class Kind : char {
@@ -42,6 +43,22 @@ struct KindInfo {
   const char* latex_label;  // text between " \pstree{\Tr{ " and "}} { " (r, V and p
                             // build theirs from the record)
 };
+
+// The code character of a kind, as records store it.
+constexpr char code(Kind k) {
+  return static_cast<char>(k);
+}
+
+// The arity of every code (index: the code as unsigned char), read from the
+// table of kinds; see arity_of.
+extern const std::array<signed char, 256> kind_arities;
+
+// The number of operands a record of this code has: 2 (left and right), 1 (left)
+// or 0. A code outside the language has none: its shape is unknown, so no walk
+// trusts its links. Inline: every walk asks it for every node.
+inline int arity_of(char code) {
+  return kind_arities[static_cast<unsigned char>(code)];
+}
 
 // The entry of a kind code, or nothing for a code outside the language.
 std::optional<KindInfo> kind_info(char code);

@@ -10,19 +10,9 @@
 #include <queue>
 
 #include "expression/expression.h"
+#include "expression/tree.h"
 
 namespace {
-
-constexpr char code(Kind k) {
-  return static_cast<char>(k);
-}
-
-// Only links to lower positions are followed, as every builder makes them: a link
-// that is -1, out of range or not below its node counts as no operand, so the
-// rules never read outside the tree and every rewrite makes progress.
-bool is_operand(int node, int link) {
-  return link >= 0 && link < node;
-}
 
 bool is_constant(const Node& n, double c) {
   return n.type == code(Kind::Constant) && n.value == c;
@@ -33,7 +23,7 @@ bool is_constant(const Node& n, double c) {
 // the negation rule is tested only when no binary rule applies.
 int rewrite_source(const std::vector<Node>& tree, int i) {
   const Node& n = tree[i];
-  if (is_operand(i, n.left) && is_operand(i, n.right)) {
+  if (operand(tree, i, n.left) >= 0 && operand(tree, i, n.right) >= 0) {
     const Node& l = tree[n.left];
     const Node& r = tree[n.right];
     const bool product = n.type == code(Kind::Product);
@@ -46,7 +36,8 @@ int rewrite_source(const std::vector<Node>& tree, int i) {
     if (product && is_constant(r, 0)) return n.right;                          // x*0 -> 0
     if (n.type == code(Kind::Power) && is_constant(r, 1)) return n.left;       // x^1 -> x
   }
-  if (n.type == code(Kind::Negation) && is_operand(i, n.left) && is_constant(tree[n.left], 0)) {
+  if (n.type == code(Kind::Negation) && operand(tree, i, n.left) >= 0 &&
+      is_constant(tree[n.left], 0)) {
     return n.left;  // -(0) -> 0
   }
   return -1;
@@ -58,8 +49,8 @@ int rewrite_source(const std::vector<Node>& tree, int i) {
 void replace(std::vector<Node>& tree, int i, int source) {
   tree[i] = tree[source];
   tree[i].number = i;
-  if (!is_operand(source, tree[i].left)) tree[i].left = -1;
-  if (!is_operand(source, tree[i].right)) tree[i].right = -1;
+  tree[i].left = operand(tree, source, tree[i].left);
+  tree[i].right = operand(tree, source, tree[i].right);
 }
 
 }  // namespace
@@ -95,7 +86,7 @@ void simplify_tree(std::vector<Node>& tree) {
   next_entry.reserve(2 * static_cast<std::size_t>(size));
   entry_parent.reserve(2 * static_cast<std::size_t>(size));
   const auto add_parent = [&](int child, int parent) {
-    if (!is_operand(parent, child)) return;
+    if (operand(tree, parent, child) < 0) return;
     next_entry.push_back(first_parent[child]);
     entry_parent.push_back(parent);
     first_parent[child] = static_cast<int>(entry_parent.size()) - 1;

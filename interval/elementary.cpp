@@ -17,7 +17,6 @@
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Results are built from bounds that already satisfy the type's invariants.
 interval make(double lo, double hi) {
@@ -29,8 +28,10 @@ double lower(const interval& x) {
 double upper(const interval& x) {
   return interval_access::hi(x);
 }
-bool empty(const interval& x) {
-  return interval_access::is_empty(x);
+// Every function below maps the empty set to itself: interval_access decides.
+template <class F>
+interval of_nonempty(const interval& x, F&& value) {
+  return interval_access::of_nonempty(x, value);
 }
 
 // Outward steps of one ulp each: glibc documents at most 1 ulp of error for exp,
@@ -156,91 +157,98 @@ interval periodic(const interval& x, int top, int bottom) {
 }  // namespace
 
 interval exp(const interval& x) {
-  if (empty(x)) return x;
-  double l = 0.0;
-  double h = 0.0;
-  increasing<exp_bounds>(lower(x), upper(x), l, h);
-  return make(lower(x) > kExpOverflow ? DBL_MAX : at_least(l, 0.0), h);
+  return of_nonempty(x, [&] {
+    double l = 0.0;
+    double h = 0.0;
+    increasing<exp_bounds>(lower(x), upper(x), l, h);
+    return make(lower(x) > kExpOverflow ? DBL_MAX : at_least(l, 0.0), h);
+  });
 }
 
 interval log(const interval& x) {
-  if (empty(x) || upper(x) < 0.0) return make(kNaN, kNaN);
-  // Only the point 0 of the domain's closure: log tends to -inf there.
-  if (upper(x) == 0.0) return make(-kInf, -DBL_MAX);
-  double l = -kInf;
-  double h = 0.0;
-  if (lower(x) > 0.0) {
-    increasing<log_bounds>(lower(x), upper(x), l, h);
-  } else {
-    double unused = 0.0;
-    log_bounds::at(upper(x), unused, h);
-  }
-  return make(l, h);
+  return of_nonempty(x, [&] {
+    if (upper(x) < 0.0) return interval::empty();
+    // Only the point 0 of the domain's closure: log tends to -inf there.
+    if (upper(x) == 0.0) return make(-kInf, -DBL_MAX);
+    double l = -kInf;
+    double h = 0.0;
+    if (lower(x) > 0.0) {
+      increasing<log_bounds>(lower(x), upper(x), l, h);
+    } else {
+      double unused = 0.0;
+      log_bounds::at(upper(x), unused, h);
+    }
+    return make(l, h);
+  });
 }
 
 ROUNDING_FAST_CLONES interval sqrt(const interval& x) {
-  if (empty(x) || upper(x) < 0.0) return make(kNaN, kNaN);
-  return make(lower(x) > 0.0 ? rounding::sqrt_down(lower(x)) : 0.0, rounding::sqrt_up(upper(x)));
+  return of_nonempty(x, [&] {
+    if (upper(x) < 0.0) return interval::empty();
+    return make(lower(x) > 0.0 ? rounding::sqrt_down(lower(x)) : 0.0, rounding::sqrt_up(upper(x)));
+  });
 }
 
 // sin has its maxima at k*pi/2 with k = 1 (mod 4), its minima at k = 3 (mod 4).
 interval sin(const interval& x) {
-  if (empty(x)) return x;
-  return periodic<sin_bounds>(x, 1, 3);
+  return of_nonempty(x, [&] { return periodic<sin_bounds>(x, 1, 3); });
 }
 
 // cos has its maxima at k*pi/2 with k = 0 (mod 4), its minima at k = 2 (mod 4).
 interval cos(const interval& x) {
-  if (empty(x)) return x;
-  return periodic<cos_bounds>(x, 0, 2);
+  return of_nonempty(x, [&] { return periodic<cos_bounds>(x, 0, 2); });
 }
 
 // tan has its poles at k*pi/2 with k odd and increases between them.
 interval tan(const interval& x) {
-  if (empty(x)) return x;
-  if (!(lower(x) == upper(x))) {
-    const quarter_turns q = locate_quarter_turns(lower(x), upper(x));
-    if (reaches(q, 1) || reaches(q, 3)) return make(-kInf, kInf);
-  }
-  double l = 0.0;
-  double h = 0.0;
-  increasing<tan_bounds>(lower(x), upper(x), l, h);
-  return make(l, h);
+  return of_nonempty(x, [&] {
+    if (!(lower(x) == upper(x))) {
+      const quarter_turns q = locate_quarter_turns(lower(x), upper(x));
+      if (reaches(q, 1) || reaches(q, 3)) return make(-kInf, kInf);
+    }
+    double l = 0.0;
+    double h = 0.0;
+    increasing<tan_bounds>(lower(x), upper(x), l, h);
+    return make(l, h);
+  });
 }
 
 interval atan(const interval& x) {
-  if (empty(x)) return x;
-  double l = 0.0;
-  double h = 0.0;
-  increasing<atan_bounds>(lower(x), upper(x), l, h);
-  return make(at_least(l, -kHalfPiUp), at_most(h, kHalfPiUp));
+  return of_nonempty(x, [&] {
+    double l = 0.0;
+    double h = 0.0;
+    increasing<atan_bounds>(lower(x), upper(x), l, h);
+    return make(at_least(l, -kHalfPiUp), at_most(h, kHalfPiUp));
+  });
 }
 
 interval sinh(const interval& x) {
-  if (empty(x)) return x;
-  double l = 0.0;
-  double h = 0.0;
-  increasing<sinh_bounds>(lower(x), upper(x), l, h);
-  return make(lower(x) > kHyperbolicOverflow ? DBL_MAX : l,
-              upper(x) < -kHyperbolicOverflow ? -DBL_MAX : h);
+  return of_nonempty(x, [&] {
+    double l = 0.0;
+    double h = 0.0;
+    increasing<sinh_bounds>(lower(x), upper(x), l, h);
+    return make(lower(x) > kHyperbolicOverflow ? DBL_MAX : l,
+                upper(x) < -kHyperbolicOverflow ? -DBL_MAX : h);
+  });
 }
 
 // cosh decreases up to 0 and increases after it: its lower bound comes from the
 // point nearest 0, its upper bound from the point farthest from it.
 interval cosh(const interval& x) {
-  if (empty(x)) return x;
-  const double lo = lower(x);
-  const double hi = upper(x);
-  const double near = lo >= 0.0 ? lo : (hi <= 0.0 ? hi : 0.0);
-  const double far = -lo > hi ? lo : hi;
-  double l = 0.0;
-  double h = 0.0;
-  double unused = 0.0;
-  if (near == far) {
-    cosh_bounds::at(near, l, h);
-  } else {
-    cosh_bounds::at(near, l, unused);
-    cosh_bounds::at(far, unused, h);
-  }
-  return make(std::fabs(near) > kHyperbolicOverflow ? DBL_MAX : at_least(l, 1.0), h);
+  return of_nonempty(x, [&] {
+    const double lo = lower(x);
+    const double hi = upper(x);
+    const double near = lo >= 0.0 ? lo : (hi <= 0.0 ? hi : 0.0);
+    const double far = -lo > hi ? lo : hi;
+    double l = 0.0;
+    double h = 0.0;
+    double unused = 0.0;
+    if (near == far) {
+      cosh_bounds::at(near, l, h);
+    } else {
+      cosh_bounds::at(near, l, unused);
+      cosh_bounds::at(far, unused, h);
+    }
+    return make(std::fabs(near) > kHyperbolicOverflow ? DBL_MAX : at_least(l, 1.0), h);
+  });
 }

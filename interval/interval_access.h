@@ -13,6 +13,14 @@ class interval_access {
   static double hi(const interval& x) { return x.hi_; }
   static bool is_empty(const interval& x) { return x.lo_ != x.lo_; }
 
+  // The one rule for an empty argument, shared by every function of one
+  // interval: the image of the empty set is empty. value() computes the result
+  // for a nonempty x and is not called otherwise.
+  template <class F>
+  static interval of_nonempty(const interval& x, F&& value) {
+    return is_empty(x) ? x : value();
+  }
+
   // [lo, hi] for lo <= hi, lo <= DBL_MAX, hi >= -DBL_MAX, or the empty interval
   // when both are NaN. A zero bound is stored as +0.
   static interval make(double lo, double hi) {

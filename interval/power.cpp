@@ -193,27 +193,28 @@ interval make(double lo, double hi) {
 
 // Flattened: the directed products are then inlined into each clone.
 [[gnu::flatten]] ROUNDING_FAST_CLONES interval power(const interval& x, int n) {
-  if (interval_access::is_empty(x)) return x;
-  if (n == 0) return make(1.0, 1.0);
-  const double lo = interval_access::lo(x);
-  const double hi = interval_access::hi(x);
-  const bool even = n % 2 == 0;
-  if (n > 0) {
-    if (!even) return make(odd_power_down(lo, n), odd_power_up(hi, n));
-    if (lo >= 0.0) return make(power_down(lo, n), power_up(hi, n));
-    if (hi <= 0.0) return make(power_down(-hi, n), power_up(-lo, n));
-    return make(0.0, power_up(-lo > hi ? -lo : hi, n));
-  }
-  // Negative exponents: t^n = 1 / t^|n|, which grows without bound toward t = 0.
-  // At the point 0 alone the result is the extended-mode limit: [0, +inf] for an even
-  // exponent, [DBL_MAX, +inf] for an odd one.
-  if (lo == 0.0 && hi == 0.0) return even ? make(0.0, kInf) : make(DBL_MAX, kInf);
-  if (even) {
+  return interval_access::of_nonempty(x, [&] {
+    if (n == 0) return make(1.0, 1.0);
+    const double lo = interval_access::lo(x);
+    const double hi = interval_access::hi(x);
+    const bool even = n % 2 == 0;
+    if (n > 0) {
+      if (!even) return make(odd_power_down(lo, n), odd_power_up(hi, n));
+      if (lo >= 0.0) return make(power_down(lo, n), power_up(hi, n));
+      if (hi <= 0.0) return make(power_down(-hi, n), power_up(-lo, n));
+      return make(0.0, power_up(-lo > hi ? -lo : hi, n));
+    }
+    // Negative exponents: t^n = 1 / t^|n|, which grows without bound toward t = 0.
+    // At the point 0 alone the result is the extended-mode limit: [0, +inf] for an even
+    // exponent, [DBL_MAX, +inf] for an odd one.
+    if (lo == 0.0 && hi == 0.0) return even ? make(0.0, kInf) : make(DBL_MAX, kInf);
+    if (even) {
+      if (lo >= 0.0) return make(power_down(hi, n), power_up(lo, n));
+      if (hi <= 0.0) return make(power_down(-lo, n), power_up(-hi, n));
+      return make(power_down(-lo > hi ? -lo : hi, n), kInf);
+    }
+    if (lo < 0.0 && hi > 0.0) return make(-kInf, kInf);
     if (lo >= 0.0) return make(power_down(hi, n), power_up(lo, n));
-    if (hi <= 0.0) return make(power_down(-lo, n), power_up(-hi, n));
-    return make(power_down(-lo > hi ? -lo : hi, n), kInf);
-  }
-  if (lo < 0.0 && hi > 0.0) return make(-kInf, kInf);
-  if (lo >= 0.0) return make(power_down(hi, n), power_up(lo, n));
-  return make(-power_up(-hi, n), -power_down(-lo, n));
+    return make(-power_up(-hi, n), -power_down(-lo, n));
+  });
 }

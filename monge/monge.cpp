@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "domain/box_component.h"
 #include "domain/compiled.h"
-#include "domain/eval_rules.h"
 
 namespace {
 
@@ -92,9 +92,9 @@ void monge::construit_cout(int n) {
   // on it bit for bit what cost.Evalue gives on the joined box.
   const compiled_expression enclose(cost, {"x", "y"});
   for (std::size_t i = 0; i < x_cells.cells.size(); ++i) {
-    std::array<interval, 2> pair{variable_enclosure(x_cells.cells[i], "x"), interval()};
+    std::array<interval, 2> pair{component_or_zero(x_cells.cells[i], "x"), interval()};
     for (const domain& y_cell : y_cells.cells) {
-      pair[1] = variable_enclosure(y_cell, "y");
+      pair[1] = component_or_zero(y_cell, "y");
       cout_xy[i].push_back(enclose(pair));
     }
   }

@@ -6,6 +6,7 @@
 
 #include "domain/domain.h"
 #include "domain/eval.h"
+#include "expression/tree.h"
 #include "otbounds/cost_rewriting.h"
 #include "otbounds/smoothness.h"
 
@@ -107,7 +108,7 @@ class branches {
 
   interval at(const expression& e, double a, double b) {
     if (e.tree.empty()) return interval(-INFINITY, INFINITY);
-    return at_tree(e.tree, static_cast<int>(e.tree.size()) - 1, a, b);
+    return at_tree(e.tree, root_of(e.tree), a, b);
   }
 
   // e is C^infinity near [a, b], so its enclosures there hold at every point.

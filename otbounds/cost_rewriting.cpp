@@ -4,10 +4,6 @@
 
 namespace {
 
-char code(Kind k) {
-  return static_cast<char>(k);
-}
-
 // Appends a node of kind k with the given operands to tree; returns its position.
 int append(std::vector<Node>& tree, Kind k, int left = -1, int right = -1) {
   Node n;

@@ -65,7 +65,6 @@ interval density_integral::scaled(const interval& v) const {
   return scaling_ ? v * inverse_mass_ : v;
 }
 
-
 // The natural enclosure over the box {var: where}, bit for bit.
 interval density_integral::at(int order, const interval& where) const {
   return compiled_[static_cast<std::size_t>(order)](std::span<const interval>(&where, 1));

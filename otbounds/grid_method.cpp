@@ -8,6 +8,7 @@
 
 #include "domain/domain.h"
 #include "domain/eval.h"
+#include "expression/tree.h"
 #include "lp/network_simplex.h"
 #include "otbounds/density_integral.h"
 #include "otbounds/lp_export.h"
@@ -44,7 +45,6 @@
 
 namespace {
 
-
 // Supplies are integers over 2^40: mass resolution far below any enclosure width.
 const double kMassScale = std::ldexp(1.0, 40);
 const auto kMassTotal = static_cast<std::int64_t>(kMassScale);
@@ -78,7 +78,7 @@ cell_masses enclose_cell_masses(const transport_problem& problem, const std::vec
 class cell_costs {
  public:
   cell_costs(const expression& cost, const std::vector<double>& edge)
-      : tree_(cost.tree), root_(static_cast<int>(cost.tree.size()) - 1), edge_(edge) {
+      : tree_(cost.tree), root_(root_of(cost.tree)), edge_(edge) {
     box_.intervals["x"] = interval(0.0);
     box_.intervals["y"] = interval(0.0);
     bx_ = &box_.intervals["x"];

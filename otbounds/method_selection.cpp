@@ -56,8 +56,7 @@ const char* method_name(chosen_method m) {
 
 method_plan plan_method(const transport_problem& problem, method_choice choice,
                         progress_bar& progress) {
-  if (choice == method_choice::grid)
-    return {chosen_method::grid, true, "grid method requested"};
+  if (choice == method_choice::grid) return {chosen_method::grid, true, "grid method requested"};
   if (choice == method_choice::refine)
     return {chosen_method::refine, true, "refine method requested"};
   const std::vector<attempt> attempts = attempts_for(choice);

@@ -12,6 +12,7 @@
 #include "domain/compiled.h"
 #include "domain/domain.h"
 #include "domain/eval.h"
+#include "expression/tree.h"
 #include "otbounds/cost_rewriting.h"
 #include "otbounds/density_integral.h"
 #include "otbounds/derivative_size.h"
@@ -89,9 +90,7 @@ class comonotone_integrand {
   bool second_order() const { return whole_.complete; }
   // Records of the cost, its derivatives and both densities' derivatives: the work
   // of one piece is proportional to it.
-  std::size_t records() const {
-    return whole_.records + fx_.records() + fy_.records();
-  }
+  std::size_t records() const { return whole_.records + fx_.records() + fy_.records(); }
 
   const density_integral& mu() const { return fx_; }
   const density_integral& nu() const { return fy_; }
@@ -148,7 +147,7 @@ class comonotone_integrand {
     const interval u = (centre + (d1 + s * d2) * reach).intersect(bx + s * by + shift);
     if (u.isEmpty()) return interval(-INFINITY, INFINITY);
     box_.intervals["t"] = u;
-    return eval_subtree(form_.h.tree, static_cast<int>(form_.h.tree.size()) - 1, box_);
+    return eval_subtree(form_.h.tree, root_of(form_.h.tree), box_);
   }
 
   // A formula and its derivatives up to the second, compiled over x and y.
@@ -178,10 +177,10 @@ class comonotone_integrand {
     d.xx = compiled_expression(*cxx, kVariables);
     d.xy = compiled_expression(*cxy, kVariables);
     d.yy = compiled_expression(*cyy, kVariables);
-    d.records += cx->tree.size() + cy->tree.size() + cxx->tree.size() + cxy->tree.size() +
-                 cyy->tree.size();
-    d.complete = !(cx->tree.empty() || cy->tree.empty() || cxx->tree.empty() ||
-                   cxy->tree.empty() || cyy->tree.empty());
+    d.records +=
+        cx->tree.size() + cy->tree.size() + cxx->tree.size() + cxy->tree.size() + cyy->tree.size();
+    d.complete = !(cx->tree.empty() || cy->tree.empty() || cxx->tree.empty() || cxy->tree.empty() ||
+                   cyy->tree.empty());
     return d;
   }
 

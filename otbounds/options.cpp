@@ -78,8 +78,7 @@ std::string parse_options(int argc, char** argv, options& out) {
         } else if (m == "refine") {
           out.method = method_choice::refine;
         } else {
-          return "--method: " + quoted(m) +
-                 " is not one of auto, grid, monotone, antitone, refine";
+          return "--method: " + quoted(m) + " is not one of auto, grid, monotone, antitone, refine";
         }
         break;
       }

@@ -4,6 +4,7 @@
 
 #include "domain/eval.h"
 #include "expression/node_kinds.h"
+#include "expression/tree.h"
 
 namespace {
 
@@ -61,5 +62,5 @@ interval refine_cost::at(cost_part part, const interval& x, const interval& y) c
   if (tree.empty()) return interval::entire();
   box_.intervals["x"] = x;
   box_.intervals["y"] = y;
-  return eval_subtree(tree, static_cast<int>(tree.size()) - 1, box_);
+  return eval_subtree(tree, root_of(tree), box_);
 }

@@ -6,6 +6,7 @@
 
 #include "domain/domain.h"
 #include "domain/eval.h"
+#include "expression/tree.h"
 
 // Why the moments hold.
 //
@@ -91,7 +92,7 @@ class density_parts {
     if (order >= parts_.size()) return interval::entire();
     box_.intervals[var_] = where;
     const std::vector<Node>& tree = parts_[order].tree;
-    return eval_subtree(tree, static_cast<int>(tree.size()) - 1, box_);
+    return eval_subtree(tree, root_of(tree), box_);
   }
 
  private:

@@ -7,6 +7,7 @@
 
 #include "domain/domain.h"
 #include "domain/eval.h"
+#include "expression/tree.h"
 #include "otbounds/derivative_size.h"
 #include "otbounds/smoothness.h"
 
@@ -28,7 +29,7 @@ sign_outcome prove_mixed_derivative_nonpositive(const expression& cost, int max_
   const std::optional<expression> mixed_or_none = derivative_within(*cx, "y");
   if (!mixed_or_none) return {sign_verdict::undecided, 0};
   const expression& mixed = *mixed_or_none;
-  const int root = static_cast<int>(mixed.tree.size()) - 1;
+  const int root = root_of(mixed.tree);
   if (root < 0) return {sign_verdict::undecided, 0};
   // A bounded number of records evaluated in all, so that a long cost is decided
   // (or left undecided) in seconds.

@@ -11,6 +11,7 @@
 #include "domain/domain.h"
 #include "domain/eval.h"
 #include "expression/parse.h"
+#include "expression/tree.h"
 #include "otbounds/definition_check.h"
 #include "otbounds/density_integral.h"
 #include "otbounds/quoted_text.h"
@@ -33,25 +34,21 @@ constexpr double kMassPieces = 1 << 16;
 // Cells of [0, 1] whose masses are summed pairwise for a narrow total.
 constexpr int kMassCells = 256;
 
-int root_of(const std::vector<Node>& tree) {
-  return static_cast<int>(tree.size()) - 1;
-}
-
-// Positions reachable from root, in no particular order.
+// Positions reachable from root through operand links, each once, in no
+// particular order.
 std::vector<int> reachable(const std::vector<Node>& tree, int root) {
-  std::vector<int> seen;
-  std::vector<int> stack{root};
-  std::vector<bool> visited(tree.size(), false);
-  while (!stack.empty()) {
-    const int i = stack.back();
-    stack.pop_back();
-    if (i < 0 || i >= static_cast<int>(tree.size()) || visited[i]) continue;
-    visited[i] = true;
-    seen.push_back(i);
-    stack.push_back(tree[i].left);
-    stack.push_back(tree[i].right);
-  }
-  return seen;
+  struct Collector : TreeVisitor {
+    std::vector<int> seen;
+    std::vector<bool> visited;
+    void enter(int i) {
+      if (visited[i]) return;
+      visited[i] = true;
+      seen.push_back(i);
+    }
+  } collector;
+  collector.visited.assign(tree.size(), false);
+  TreeWalk().run(tree, root, collector);
+  return collector.seen;
 }
 
 long check_budget(const std::vector<Node>& tree) {
@@ -86,8 +83,8 @@ std::set<std::string> all_names(const std::vector<Node>& tree, int root, bool& h
   std::set<std::string> names;
   has_partial = false;
   for (int i : reachable(tree, root)) {
-    if (tree[i].type == static_cast<char>(Kind::Variable)) names.insert(tree[i].symbol);
-    if (tree[i].type == static_cast<char>(Kind::Partial)) has_partial = true;
+    if (tree[i].type == code(Kind::Variable)) names.insert(tree[i].symbol);
+    if (tree[i].type == code(Kind::Partial)) has_partial = true;
   }
   return names;
 }
@@ -98,8 +95,8 @@ std::set<std::string> all_names(const std::vector<Node>& tree, int root, bool& h
 bool whole_exponents(const std::vector<Node>& tree) {
   const domain nothing;
   for (int i : reachable(tree, root_of(tree))) {
-    if (tree[i].type != static_cast<char>(Kind::Power)) continue;
-    const int e = tree[i].right;
+    if (tree[i].type != code(Kind::Power)) continue;
+    const int e = operand(tree, i, Side::Right);
     bool partial = false;
     if (!all_names(tree, e, partial).empty() || partial) return false;
     const interval v = eval_subtree(tree, e, nothing);

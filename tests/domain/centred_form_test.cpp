@@ -12,6 +12,7 @@
 #include "tests/support/boxes.h"
 #include "tests/support/mpfi_reference.h"
 #include "tests/support/random_tree_symbolic.h"
+#include "tests/support/same_tree.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ TEST(CentredForm, DocumentedEnclosures) {
     const domain box = c.box;
     EXPECT_TRUE(same_interval(e.forme_centre(box), c.expected));
     EXPECT_EQ(e.text, before.text);
-    EXPECT_TRUE(same_records(e.tree, before.tree));
+    EXPECT_TRUE(same_tree(e.tree, before.tree));
     EXPECT_TRUE(same_box(box, c.box));
   }
 }

@@ -16,6 +16,7 @@
 #include "expression/expression.h"
 #include "tests/support/boxes.h"
 #include "tests/support/random_expression.h"
+#include "tests/support/random_tree_symbolic.h"
 
 namespace {
 
@@ -233,13 +234,13 @@ TEST(Compiled, MatchesTheWalkBitForBitOnRandomTrees) {
         tree = random_expression(rng, depth, vars).tree;
         break;
       case 1:
-        tree = random_expression_tree(rng, depth, vars);
+        tree = random_symbolic_tree(rng, depth, TreeFlavour::Printable, vars);
         break;
       case 2:
         tree = damaged(random_expression(rng, depth, vars).tree, rng);
         break;
       default:
-        tree = damaged(random_expression_tree(rng, depth, vars), rng);
+        tree = damaged(random_symbolic_tree(rng, depth, TreeFlavour::Printable, vars), rng);
         break;
     }
     const int root = root_of(tree) - (round % 7 == 0 && !tree.empty() ? 1 : 0);

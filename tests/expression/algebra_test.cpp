@@ -12,6 +12,7 @@
 #include "tests/support/boxes.h"
 #include "tests/support/random_expression.h"
 #include "tests/support/random_tree_symbolic.h"
+#include "tests/support/same_tree.h"
 
 namespace {
 
@@ -171,7 +172,7 @@ TEST(Algebra, JoinedTreesMatchTheParsedSplicedText) {
     const expression joined = op.apply(expression(left), expression(right));
     expression parsed(spliced(left, op.code, right));
     parsed.Simplify();
-    EXPECT_TRUE(same_records(joined.tree, parsed.tree));
+    EXPECT_TRUE(same_tree(joined.tree, parsed.tree));
     EXPECT_EQ(joined.text, parsed.text);
     EXPECT_EQ(joined.variables, parsed.variables);
 
@@ -179,7 +180,7 @@ TEST(Algebra, JoinedTreesMatchTheParsedSplicedText) {
     const expression power = expression(left).pow(n);
     expression parsed_power("(" + left + ")^" + std::to_string(n));
     parsed_power.Simplify();
-    EXPECT_TRUE(same_records(power.tree, parsed_power.tree)) << "power " << n;
+    EXPECT_TRUE(same_tree(power.tree, parsed_power.tree)) << "power " << n;
     EXPECT_EQ(power.text, parsed_power.text);
     EXPECT_EQ(power.variables, parsed_power.variables);
   }
@@ -200,7 +201,7 @@ TEST(Algebra, JoinedTreesMatchTheParsedSplicedText) {
     SCOPED_TRACE(c.name);
     expression parsed(c.text);
     parsed.Simplify();
-    EXPECT_TRUE(same_records(c.joined.tree, parsed.tree));
+    EXPECT_TRUE(same_tree(c.joined.tree, parsed.tree));
     EXPECT_EQ(c.joined.text, parsed.text);
   }
 }
@@ -218,7 +219,7 @@ TEST(Substitute, RenamingEditsEveryVariableRecord) {
   // A name that occurs nowhere changes no record; the text is still rebuilt.
   const expression same = expression("2*x+1").substitute("z", "q");
   EXPECT_EQ(same.text, "(2)*(x)+1");
-  EXPECT_TRUE(same_records(same.tree, expression("2*x+1").tree));
+  EXPECT_TRUE(same_tree(same.tree, expression("2*x+1").tree));
 
   // Names are compared whole and case-sensitively; partial symbols are not variables.
   const expression exact = expression("(x*X+xx)*partial_x").substitute("w", "x");
@@ -264,7 +265,7 @@ TEST(Substitute, PartialSymbolsBecomeOneOrZero) {
 
   const expression plain = expression("x+1").substitue_partial("x");
   EXPECT_EQ(plain.text, "x+1");
-  EXPECT_TRUE(same_records(plain.tree, expression("x+1").tree));
+  EXPECT_TRUE(same_tree(plain.tree, expression("x+1").tree));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "expression/expression.h"
 #include "tests/support/random_tree_symbolic.h"
+#include "tests/support/same_tree.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ TEST(Derive, TextsAfterSimplification) {
     EXPECT_TRUE(d.variables.empty());
     EXPECT_EQ(e.text, before.text);
     EXPECT_EQ(e.variables, before.variables);
-    EXPECT_TRUE(same_records(e.tree, before.tree));
+    EXPECT_TRUE(same_tree(e.tree, before.tree));
   }
 }
 
@@ -187,7 +188,7 @@ TEST(Derive, EachDerivationClearsTheWorkVector) {
   expression("(x-y)^2").derive("x");  // a parse in between does not touch it
   const std::vector<Node> after_derivation = arbre_derive;
   expression("x*y*z");
-  EXPECT_TRUE(same_records(arbre_derive, after_derivation));
+  EXPECT_TRUE(same_tree(arbre_derive, after_derivation));
 }
 
 TEST(Derive, EmptyTreeGivesAnEmptyDerivative) {
@@ -289,8 +290,9 @@ TEST(Derive, DeepChainOfNegations) {
 }
 
 // Links that do not point below their node are absent operands, and a code
-// outside the language derives to a leaf of the same code: nothing is read
-// outside the tree and nothing loops.
+// outside the language has no operands (its links are never followed) and
+// derives to a leaf of the same code: nothing is read outside the tree and
+// nothing loops.
 TEST(Derive, MalformedTrees) {
   std::vector<Node> tree(3);
   tree[0].type = 'V';
@@ -306,15 +308,15 @@ TEST(Derive, MalformedTrees) {
   tree[2].number = 2;
 
   arbre_derive.clear();
-  EXPECT_EQ(Copie_de_Arbre(tree, 2), 2);
-  expect_records(arbre_derive, {V("x"), M('Z', 0, -1), M('*', 1, -1)});
+  EXPECT_EQ(Copie_de_Arbre(tree, 2), 1);
+  expect_records(arbre_derive, {M('Z', -1), M('*', 0, -1)});
 
   arbre_derive.clear();
   Derive_de_Arbre(tree, 2, "x");
-  // D(u) of the unknown node is a Z leaf; C(v) and D(v) of the absent operand
-  // append nothing and link -1.
+  // D(u) of the unknown node is a Z leaf, C(u) copies it as a leaf; C(v) and
+  // D(v) of the absent operand append nothing and link -1.
   expect_records(arbre_derive,
-                 {M('Z', -1), M('*', 0, -1), V("x"), M('Z', 2, -1), M('*', 3, -1), M('+', 1, 4)});
+                 {M('Z', -1), M('*', 0, -1), M('Z', -1), M('*', 2, -1), M('+', 1, 3)});
 }
 
 // The value of the derivative agrees with central differences of the expression

@@ -233,7 +233,7 @@ TEST(LatexDrawing, OpeningLineOfEveryKind) {
       {'P', "$(.)^{(.)}$ "}, {'C', "$\\cos$ "},
       {'S', "$\\sin$ "},     {'h', "$\\cosh$ "},
       {'i', "$\\sinh$ "},    {'T', "$\\tan$ "},
-      {'A', "$\\arctan$ "},    {'E', "$\\exp$ "},
+      {'A', "$\\arctan$ "},  {'E', "$\\exp$ "},
       {'L', "$\\ln$  "},     {'R', "$\\sqrt{(.})$ "},
       {'2', "$(.)^2$   "},   {'N', "$(-)$   "},
       {'Q', "Q "},
@@ -309,8 +309,9 @@ TEST_F(ExportTest, WalkersWriteSubtreesToTheSharedStream) {
 }
 
 // Links that are out of range, point to the node itself or above it, and a node
-// of an unknown kind: nothing outside the vector is read, the walk ends, and only
-// the links to records below their parent are drawn.
+// of an unknown kind (a leaf: its links are never followed): nothing outside the
+// vector is read, the walk ends, and only the links to records below their parent
+// are drawn.
 TEST(ExportWalkers, MalformedLinksAreAbsentOperands) {
   Node x = make_node('V', 0);
   x.symbol = "x";
@@ -321,23 +322,26 @@ TEST(ExportWalkers, MalformedLinksAreAbsentOperands) {
       make_node('+', 2, 1, 99),  // right out of range
       make_node('*', 3, -7, 2),  // left negative
       make_node('Q', 4, 3, 4),   // unknown kind; right points to itself
+      make_node('-', 5, 3, 4),
   };
   std::ostringstream dot;
   write_dot(dot, tree);
   EXPECT_EQ(dot.str(),
             "graph G {\n"
             "0 [label=\"x\"] ; \n1 [label=\"-\"] ; \n2 [label=\"+\"] ; \n3 [label=\"*\"] ; \n"
-            "3 -- 2;\n2 -- 1;\n"
+            "5 [label=\"-\"] ; \n"
+            "5 -- 3;\n5 -- 4;\n3 -- 2;\n2 -- 1;\n"
             "}\n");
   std::ostringstream drawing;
-  write_latex_drawing(drawing, tree, 4);
+  write_latex_drawing(drawing, tree, 5);
   EXPECT_EQ(drawing.str(),
-            " \\pstree{\\Tr{ Q }} { \n"
+            " \\pstree{\\Tr{ - }} { \n"
             " \\pstree{\\Tr{ * }} { \n"
             " \\pstree{\\Tr{ + }} { \n"
-            " \\pstree{\\Tr{ $(-)$   }} { \n}\n}\n}\n}\n");
+            " \\pstree{\\Tr{ $(-)$   }} { \n}\n}\n}\n"
+            " \\pstree{\\Tr{ Q }} { \n}\n}\n");
   std::ostringstream outside;
-  write_dot_edges(outside, tree, 5);
+  write_dot_edges(outside, tree, 6);
   write_latex_drawing(outside, tree, -2);
   EXPECT_EQ(outside.str(), "");
 }

@@ -10,6 +10,7 @@
 #include "expression/expression.h"
 #include "expression/scanner.h"
 #include "tests/support/random_expression.h"
+#include "tests/support/same_tree.h"
 
 namespace {
 

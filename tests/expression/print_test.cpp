@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "expression/expression.h"
-#include "tests/support/random_expression.h"
+#include "tests/support/random_tree_symbolic.h"
+#include "tests/support/same_tree.h"
 
 namespace {
 
@@ -318,7 +319,8 @@ TEST(Printer, PrintParsePrintIsStable) {
   const std::vector<std::string> vars{"x", "y", "z", "t1", "Speed"};
   int reassociated = 0;
   for (int i = 0; i < 1000; ++i) {
-    const std::vector<Node> tree = random_expression_tree(rng, 1 + i % 7, vars);
+    const std::vector<Node> tree =
+        random_symbolic_tree(rng, 1 + i % 7, TreeFlavour::Printable, vars);
     const int root = static_cast<int>(tree.size()) - 1;
     const std::string once = Arbre2Chaine(tree, root);
     SCOPED_TRACE(once);

@@ -10,6 +10,7 @@
 
 #include "expression/expression.h"
 #include "tests/support/random_tree_symbolic.h"
+#include "tests/support/same_tree.h"
 
 namespace {
 
@@ -239,7 +240,7 @@ TEST(SimplifyProperty, RandomTreesMatchRepeatedScansAndKeepValues) {
 
     expression whole = original;
     whole.Simplify();
-    ASSERT_TRUE(same_records(whole.tree, stepwise.tree));
+    ASSERT_TRUE(same_tree(whole.tree, stepwise.tree));
     EXPECT_EQ(whole.tree.size(), size);
     EXPECT_TRUE(whole.simplify());
     for (std::size_t k = 0; k < size; ++k) ASSERT_EQ(whole.tree[k].number, static_cast<int>(k));

@@ -23,6 +23,7 @@
 #include "tests/support/boxes.h"
 #include "tests/support/export_cases.h"
 #include "tests/support/random_tree_symbolic.h"
+#include "tests/support/same_tree.h"
 
 namespace {
 
@@ -494,7 +495,7 @@ TEST(DeepTreesSimplify, ChainsMatchRepeatedSingleRewrites) {
     expression whole;
     whole.tree = b.nodes;
     whole.Simplify();
-    ASSERT_TRUE(same_records(whole.tree, stepwise.tree));
+    ASSERT_TRUE(same_tree(whole.tree, stepwise.tree));
   }
 }
 

@@ -122,40 +122,6 @@ Piece text_expression(std::mt19937& rng, std::vector<Node>& tree, int depth,
   return {std::move(text), b.level, append(tree, b.code, left.root, right.root)};
 }
 
-double random_constant(std::mt19937& rng) {
-  switch (pick(rng, 5)) {
-    case 0:
-      return pick(rng, 10);
-    case 1:
-      return std::uniform_real_distribution<double>(0.0, 10.0)(rng);
-    case 2:
-      return std::ldexp(std::uniform_real_distribution<double>(0.5, 1.0)(rng), pick(rng, 120) - 60);
-    case 3:
-      return std::pow(10.0, pick(rng, 25) - 12);
-    default:
-      return pick(rng, 2000000);
-  }
-}
-
-int tree_node(std::mt19937& rng, std::vector<Node>& tree, int depth,
-              const std::vector<std::string>& vars) {
-  if (depth <= 0 || pick(rng, 6) == 0) {
-    if (!vars.empty() && pick(rng, 2) == 0) {
-      return append_variable(tree, vars[pick(rng, static_cast<int>(vars.size()))]);
-    }
-    return append_constant(tree, random_constant(rng));
-  }
-  // Every operator and function kind, and negation.
-  static constexpr char kKinds[] = "+-*/PNSCTAELR2hi";
-  const char kind = kKinds[pick(rng, sizeof kKinds - 1)];
-  const int left = tree_node(rng, tree, depth - 1, vars);
-  if (std::strchr("+-*/P", kind) != nullptr) {
-    const int right = tree_node(rng, tree, depth - 1, vars);
-    return append(tree, kind, left, right);
-  }
-  return append(tree, kind, left, -1);
-}
-
 }  // namespace
 
 const std::vector<std::string>& default_variables() {
@@ -200,26 +166,4 @@ RandomExpression random_operator_statement(std::mt19937& rng, int depth,
     result.text += (t == 0 ? "" : "+") + term;
   }
   return result;
-}
-
-std::vector<Node> random_expression_tree(std::mt19937& rng, int depth,
-                                         const std::vector<std::string>& vars) {
-  std::vector<Node> tree;
-  tree_node(rng, tree, depth, vars);
-  return tree;
-}
-
-bool same_tree(const std::vector<Node>& a, const std::vector<Node>& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const Node& x = a[i];
-    const Node& y = b[i];
-    if (x.type != y.type || x.left != y.left || x.right != y.right || x.number != y.number) {
-      return false;
-    }
-    if (x.type == 'r' && !(x.value == y.value)) return false;
-    if ((x.type == 'V' || x.type == 'p') && x.symbol != y.symbol) return false;
-    if (x.type == 'V' && std::strcmp(x.name, y.name) != 0) return false;
-  }
-  return true;
 }

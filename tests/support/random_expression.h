@@ -39,15 +39,4 @@ std::string random_expression_text(std::mt19937& rng, int depth,
 RandomExpression random_operator_statement(std::mt19937& rng, int depth,
                                            const std::vector<std::string>& vars);
 
-// A random tree built node by node (children before parents, root last, number
-// = index) with every kind that prints as text that reads back: all operators
-// and functions, variables from vars, and non-negative finite constants of any
-// magnitude and number of digits. No p nodes. depth 0 gives a leaf.
-std::vector<Node> random_expression_tree(std::mt19937& rng, int depth,
-                                         const std::vector<std::string>& vars);
-
-// True when the two trees have the same nodes: kind, links and number, plus the
-// value of r nodes, the symbol of V and p nodes and the name of V nodes.
-bool same_tree(const std::vector<Node>& a, const std::vector<Node>& b);
-
 #endif

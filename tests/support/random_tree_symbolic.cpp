@@ -8,10 +8,6 @@
 
 namespace {
 
-constexpr char code(Kind k) {
-  return static_cast<char>(k);
-}
-
 class Builder {
  public:
   Builder(std::mt19937& rng, TreeFlavour flavour, const std::vector<std::string>& vars)
@@ -41,6 +37,7 @@ class Builder {
   }
 
   int leaf() {
+    if (flavour_ == TreeFlavour::Printable) return printable_leaf();
     const int pick = draw(10);
     if (flavour_ == TreeFlavour::Identities) {
       if (pick < 3) return constant(draw(2));  // 0 or 1, the rules' operands
@@ -62,6 +59,8 @@ class Builder {
         return differentiable(depth);
       case TreeFlavour::Total:
         return total(depth);
+      case TreeFlavour::Printable:
+        return printable(depth);
     }
     return leaf();
   }
@@ -74,6 +73,36 @@ class Builder {
   double small_constant() {
     static constexpr double kValues[] = {0.5, 1.5, 2, 3, 0.25, 1.25};
     return kValues[draw(6)];
+  }
+
+  // Non-negative, finite, of every magnitude and number of digits.
+  double any_constant() {
+    switch (draw(5)) {
+      case 0:
+        return draw(10);
+      case 1:
+        return std::uniform_real_distribution<double>(0.0, 10.0)(rng_);
+      case 2:
+        return std::ldexp(std::uniform_real_distribution<double>(0.5, 1.0)(rng_), draw(120) - 60);
+      case 3:
+        return std::pow(10.0, draw(25) - 12);
+      default:
+        return draw(2000000);
+    }
+  }
+
+  int printable_leaf() {
+    if (!vars_.empty() && draw(2) == 0) return variable(any_var());
+    return constant(any_constant());
+  }
+
+  // Every operator and function kind, and negation.
+  int printable(int depth) {
+    static constexpr char kKinds[] = "+-*/PNSCTAELR2hi";
+    const char type = kKinds[draw(sizeof kKinds - 1)];
+    const int l = expr(depth - 1);
+    if (std::strchr("+-*/P", type) != nullptr) return node(type, l, expr(depth - 1));
+    return node(type, l);
   }
 
   static constexpr char kUnary[] = {'N', 'S', 'C', 'T', 'A', 'E', 'L', 'R', '2', 'h', 'i'};
@@ -235,19 +264,4 @@ std::string kinds_under(const std::vector<Node>& tree, int i) {
     if (n.right >= 0) stack.push_back(n.right);
   }
   return kinds;
-}
-
-bool same_records(const std::vector<Node>& a, const std::vector<Node>& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t k = 0; k < a.size(); ++k) {
-    const Node& x = a[k];
-    const Node& y = b[k];
-    const bool same_value = x.value == y.value || (std::isnan(x.value) && std::isnan(y.value));
-    if (x.type != y.type || std::strncmp(x.name, y.name, sizeof x.name) != 0 ||
-        x.number != y.number || x.left != y.left || x.right != y.right ||
-        x.reserved != y.reserved || !same_value || x.symbol != y.symbol) {
-      return false;
-    }
-  }
-  return true;
 }

@@ -1,5 +1,6 @@
-// Seeded random trees for the property tests of simplification, differentiation
-// and the centred form, and a plain double evaluator to check them against.
+// The one generator of seeded random trees, for the property tests of printing,
+// simplification, differentiation, the centred form and the tree walk, and a
+// plain double evaluator to check them against.
 #ifndef TESTS_SUPPORT_RANDOM_TREE_SYMBOLIC_H
 #define TESTS_SUPPORT_RANDOM_TREE_SYMBOLIC_H
 
@@ -25,6 +26,10 @@ enum class TreeFlavour {
   // divisors take 1 + sqr(u), tangents take atan(u), and powers have a constant
   // integer exponent from 1 to 4.
   Total,
+  // Every kind that prints as text that reads back: all operators and functions,
+  // variables, and non-negative finite constants of any magnitude and number of
+  // digits. No p nodes.
+  Printable,
 };
 
 // A tree built node by node (children before parents, root last, number = index,
@@ -41,8 +46,5 @@ double point_value(const std::vector<Node>& tree, int i, const std::map<std::str
 
 // The kind codes of the nodes reachable from i.
 std::string kinds_under(const std::vector<Node>& tree, int i);
-
-// Every field equal, records in the same order (name compared up to its NUL).
-bool same_records(const std::vector<Node>& a, const std::vector<Node>& b);
 
 #endif
