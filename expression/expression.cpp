@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "expression/parse.h"
 #include "expression/print.h"
 #include "expression/scanner.h"
 
@@ -65,6 +66,63 @@ std::size_t records_expected(const std::string& text) {
   return runs + std::min(operators, 2 * runs + 200);
 }
 
+// The names of the V and p records under the last record, a power contributing
+// only its base: the set the walk of print.h's tree_variables collects, found in
+// one pass over the records instead. Why the pass finds the same records: a
+// walker follows only links below the record that holds them, so every record it
+// reaches has a larger-numbered parent that it reached before; going from the
+// last record down, each record's mark is therefore final before its turn, and
+// the marked records are exactly those the walk reaches. A record linked by
+// several parents is read once here (the walk reads it once per path), which
+// changes nothing in a set.
+std::set<std::string> marked_variables(const std::vector<Node>& tree) {
+  std::set<std::string> names;
+  if (tree.empty()) return names;
+  std::vector<char> reached(tree.size(), 0);
+  reached.back() = 1;
+  const auto reach = [&reached](int parent, int child) {
+    if (child >= 0 && child < parent) reached[static_cast<std::size_t>(child)] = 1;
+  };
+  name_inserter inserter(names);
+  for (int at = static_cast<int>(tree.size()) - 1; at >= 0; --at) {
+    if (reached[static_cast<std::size_t>(at)] == 0) continue;
+    const Node& node = tree[static_cast<std::size_t>(at)];
+    // A code outside the language matches no case: a leaf without a name, as
+    // for the walk.
+    switch (static_cast<Kind>(node.type)) {
+      case Kind::Variable:
+      case Kind::Partial:
+        inserter.insert(node.symbol);
+        break;
+      case Kind::Constant:
+        break;
+      case Kind::Sum:
+      case Kind::Difference:
+      case Kind::Product:
+      case Kind::Quotient:
+        reach(at, node.left);
+        reach(at, node.right);
+        break;
+      // Variables that occur only in an exponent are not counted.
+      case Kind::Power:
+      case Kind::Negation:
+      case Kind::Sine:
+      case Kind::Cosine:
+      case Kind::Tangent:
+      case Kind::Arctangent:
+      case Kind::Exponential:
+      case Kind::Logarithm:
+      case Kind::SquareRoot:
+      case Kind::Square:
+      case Kind::HypCosine:
+      case Kind::HypSine:
+        reach(at, node.left);
+        break;
+    }
+  }
+  return names;
+}
+
 }  // namespace
 
 expression::expression() = default;
@@ -98,7 +156,7 @@ void expression::creation_arbre_de_node() {
 }
 
 void expression::variables_eq() {
-  variables = tree_variables(tree, static_cast<int>(tree.size()) - 1);
+  variables = marked_variables(tree);
 }
 
 void expression::ArbreToChaine() {

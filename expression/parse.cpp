@@ -10,6 +10,8 @@ namespace {
 std::string* held_back = nullptr;
 bool skipped = false;
 parse_outcome last;
+// Started afresh by every parse: liste_symboles may have been cleared since.
+name_inserter symbols(liste_symboles);
 
 void print(const char* bytes, std::size_t count) {
   if (held_back != nullptr) {
@@ -20,6 +22,23 @@ void print(const char* bytes, std::size_t count) {
 }
 
 }  // namespace
+
+void name_inserter::insert(const std::string& name) {
+  // Any spread of names over the slots is correct; this one is cheap and tells
+  // apart the short names of a text.
+  const std::size_t length = name.size();
+  const std::size_t slot = length == 0 ? 0
+                                       : (length * 7 + static_cast<unsigned char>(name[0]) * 3 +
+                                          static_cast<unsigned char>(name[length - 1])) %
+                                             recent_.size();
+  const std::string* recent = recent_[slot];
+  if (recent != nullptr && *recent == name) return;
+  recent_[slot] = &*names_->insert(name).first;
+}
+
+void note_symbol(const std::string& name) {
+  symbols.insert(name);
+}
 
 void parse_echo(const char* bytes, std::size_t count) {
   skipped = true;
@@ -33,6 +52,7 @@ void yyerror(const char* message) {
 
 int yyparse() {
   skipped = false;
+  symbols = name_inserter(liste_symboles);
   const int result = grammar_parse();
   // bison's codes: 0 accepted, 1 syntax error, 2 stack exhausted.
   last.status = result == 0   ? parse_status::accepted

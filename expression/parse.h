@@ -4,7 +4,9 @@
 #ifndef EXPRESSION_PARSE_H
 #define EXPRESSION_PARSE_H
 
+#include <array>
 #include <cstddef>
+#include <set>
 #include <string>
 
 #include "expression/expression.h"
@@ -18,6 +20,24 @@ void parse_echo(const char* bytes, std::size_t count);
 // parse prints (echoed characters, the "ERREUR: " line) is appended to printed
 // instead of being written to standard output.
 expression expression_held_back(std::string text, std::string& printed);
+
+// Adds names to a set, skipping the set's search for a name added a short time
+// before: a text names a few variables many times, and a string comparison with
+// the one earlier name in the same slot is much cheaper than the tree search.
+// The set ends up exactly as after names.insert(name) for every name; it must
+// not lose elements while the inserter is in use (slots point into it).
+class name_inserter {
+ public:
+  explicit name_inserter(std::set<std::string>& names) : names_(&names) {}
+  void insert(const std::string& name);
+
+ private:
+  std::set<std::string>* names_;
+  std::array<const std::string*, 64> recent_{};
+};
+
+// Adds the name of a variable record the running parse appends to liste_symboles.
+void note_symbol(const std::string& name);
 
 // The generated grammar (bison, prefix grammar_) and the two functions it calls:
 // the token source, which hands the grammar a token's kind code, and the message

@@ -54,7 +54,7 @@ int append_variable() {
   const Node& token = scanned();
   std::copy(std::begin(token.name), std::end(token.name), std::begin(node.name));
   node.symbol = token.symbol;
-  liste_symboles.insert(node.symbol);
+  note_symbol(node.symbol);
   return number;
 }
 
