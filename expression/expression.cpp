@@ -141,8 +141,16 @@ void expression::creation_arbre_de_node() {
     const std::size_t expected = records_expected(text);
     if (arbre_de_node.capacity() < expected) make_room(arbre_de_node, expected);
   }
-  const std::string input = text + ";";
-  yy_scan_string(input.c_str());
+  // What yy_scan_string(text + ";") would scan, with one copy instead of two:
+  // the text up to its first NUL (and the ";" only when it has none), followed by
+  // the two NULs that end flex's buffer.
+  const std::size_t seen = std::min(text.find('\0'), text.size());
+  std::string input;
+  input.reserve(seen + 3);
+  input.append(text, 0, seen);
+  if (seen == text.size()) input += ';';
+  input.append(2, '\0');
+  yy_scan_buffer(input.data(), input.size());
   yyparse();
   // The parse may stop early; whatever input is left is of no further use, and
   // releasing the scan buffer here keeps nothing allocated between parses.
