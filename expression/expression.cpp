@@ -134,12 +134,15 @@ expression::expression(std::string source) : text(std::move(source)) {
 
 void expression::creation_arbre_de_node() {
   liste_symboles.clear();
-  arbre_de_node.clear();
   // The count never exceeds the length of the text (each record has a character
-  // of its own), so a vector with that much room needs no count.
+  // of its own), so a vector with that much room needs no count. Growing drops
+  // the earlier records first rather than move them into the new room.
   if (arbre_de_node.capacity() < text.size()) {
     const std::size_t expected = records_expected(text);
-    if (arbre_de_node.capacity() < expected) make_room(arbre_de_node, expected);
+    if (arbre_de_node.capacity() < expected) {
+      arbre_de_node.clear();
+      make_room(arbre_de_node, expected);
+    }
   }
   // What yy_scan_string(text + ";") would scan, with one copy instead of two:
   // the text up to its first NUL (and the ";" only when it has none), followed by
@@ -151,7 +154,7 @@ void expression::creation_arbre_de_node() {
   if (seen == text.size()) input += ';';
   input.append(2, '\0');
   yy_scan_buffer(input.data(), input.size());
-  yyparse();
+  parse_over_records();
   // The parse may stop early; whatever input is left is of no further use, and
   // releasing the scan buffer here keeps nothing allocated between parses.
   yylex_destroy();

@@ -12,6 +12,9 @@ bool skipped = false;
 parse_outcome last;
 // Started afresh by every parse: liste_symboles may have been cleared since.
 name_inserter symbols(liste_symboles);
+// The position in arbre_de_node of the running parse's next record. Records at
+// and past it are left from an earlier parse and are written over.
+std::size_t next = 0;
 
 void print(const char* bytes, std::size_t count) {
   if (held_back != nullptr) {
@@ -50,9 +53,21 @@ void yyerror(const char* message) {
   print(line.data(), line.size());
 }
 
-int yyparse() {
+namespace {
+
+// Parses into arbre_de_node from position first on.
+int parse_from(std::size_t first) {
   skipped = false;
   symbols = name_inserter(liste_symboles);
+  next = first;
+  // Whichever way the parse ends, a throw included, arbre_de_node ends with its
+  // last record: what an earlier parse left past it goes.
+  struct drop_the_rest {
+    ~drop_the_rest() {
+      arbre_de_node.erase(arbre_de_node.begin() + static_cast<std::ptrdiff_t>(next),
+                          arbre_de_node.end());
+    }
+  } dropping;
   const int result = grammar_parse();
   // bison's codes: 0 accepted, 1 syntax error, 2 stack exhausted.
   last.status = result == 0   ? parse_status::accepted
@@ -60,6 +75,25 @@ int yyparse() {
                               : parse_status::stack_exhausted;
   last.skipped_characters = skipped;
   return result;
+}
+
+}  // namespace
+
+Node& next_record() {
+  static const Node blank;
+  const std::size_t number = next++;
+  Node& node = number < arbre_de_node.size() ? (arbre_de_node[number] = blank)
+                                             : arbre_de_node.emplace_back();
+  node.number = static_cast<int>(number);
+  return node;
+}
+
+int yyparse() {
+  return parse_from(arbre_de_node.size());
+}
+
+int parse_over_records() {
+  return parse_from(0);
 }
 
 parse_outcome last_parse_outcome() {

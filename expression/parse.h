@@ -39,6 +39,16 @@ class name_inserter {
 // Adds the name of a variable record the running parse appends to liste_symboles.
 void note_symbol(const std::string& name);
 
+// The record the running parse writes next, numbered by its position: a default
+// record appended to arbre_de_node, or, in a parse_over_records, the next record
+// of an earlier parse, reset to a default record.
+Node& next_record();
+
+// arbre_de_node.clear() followed by yyparse(), with the same result, except that
+// the records of the earlier parse are overwritten in place instead of destroyed
+// first and built again. arbre_de_node keeps its capacity.
+int parse_over_records();
+
 // The generated grammar (bison, prefix grammar_) and the two functions it calls:
 // the token source, which hands the grammar a token's kind code, and the message
 // hook, which prints through yyerror.
