@@ -129,7 +129,8 @@ expression::expression() = default;
 
 expression::expression(std::string source) : text(std::move(source)) {
   creation_arbre_de_node();
-  variables_eq();
+  // An accepted parse knows its variables without reading its records again.
+  if (!last_parse_variables(variables)) variables_eq();
 }
 
 void expression::creation_arbre_de_node() {

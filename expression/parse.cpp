@@ -1,6 +1,8 @@
 #include "expression/parse.h"
 
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "parser.hpp"
 
@@ -15,6 +17,17 @@ name_inserter symbols(liste_symboles);
 // The position in arbre_de_node of the running parse's next record. Records at
 // and past it are left from an earlier parse and are written over.
 std::size_t next = 0;
+// Where the running parse started in arbre_de_node.
+std::size_t first_record = 0;
+// The V and p records of the running parse, in the order it appends them, with
+// the element of liste_symboles that holds a variable's name (none for p).
+struct named_record {
+  int position;
+  const std::string* name;
+};
+std::vector<named_record> named;
+// (base, exponent) positions of its powers, in the order it appends them.
+std::vector<std::pair<int, int>> powers;
 
 void print(const char* bytes, std::size_t count) {
   if (held_back != nullptr) {
@@ -26,7 +39,7 @@ void print(const char* bytes, std::size_t count) {
 
 }  // namespace
 
-void name_inserter::insert(const std::string& name) {
+const std::string& name_inserter::insert(const std::string& name) {
   // Any spread of names over the slots is correct; this one is cheap and tells
   // apart the short names of a text.
   const std::size_t length = name.size();
@@ -35,12 +48,50 @@ void name_inserter::insert(const std::string& name) {
                                           static_cast<unsigned char>(name[length - 1])) %
                                              recent_.size();
   const std::string* recent = recent_[slot];
-  if (recent != nullptr && *recent == name) return;
-  recent_[slot] = &*names_->insert(name).first;
+  if (recent != nullptr && *recent == name) return *recent;
+  recent = &*names_->insert(name).first;
+  recent_[slot] = recent;
+  return *recent;
 }
 
-void note_symbol(const std::string& name) {
-  symbols.insert(name);
+void note_variable(const Node& record) {
+  named.push_back({record.number, &symbols.insert(record.symbol)});
+}
+
+void note_partial(const Node& record) {
+  named.push_back({record.number, nullptr});
+}
+
+void note_power(int base, int exponent) {
+  powers.emplace_back(base, exponent);
+}
+
+bool last_parse_variables(std::set<std::string>& names) {
+  if (last.status != parse_status::accepted || first_record != 0) return false;
+  // Why the result is the walk's: an accepted parse links every record it
+  // appended into one tree whose root is its last record, and it builds each
+  // subtree before its parent and without a record of another subtree in
+  // between, so a power's exponent is the run of records after its base up to
+  // the exponent's root. The walk from the root skips exactly the records inside
+  // some exponent: a record outside every exponent is reached through bases and
+  // operands only.
+  //
+  // Both lists go from the last record down; the powers' exponents then end ever
+  // further left. run is the first exponent that starts left of the record, the
+  // one that ends furthest right among those: the record lies inside some
+  // exponent exactly when it lies inside this one.
+  std::set<std::string> found;
+  name_inserter inserter(found);
+  auto run = powers.rbegin();
+  for (auto record = named.rbegin(); record != named.rend(); ++record) {
+    while (run != powers.rend() && record->position <= run->first) ++run;
+    if (run != powers.rend() && record->position <= run->second) continue;
+    inserter.insert(record->name != nullptr
+                        ? *record->name
+                        : arbre_de_node[static_cast<std::size_t>(record->position)].symbol);
+  }
+  names = std::move(found);
+  return true;
 }
 
 void parse_echo(const char* bytes, std::size_t count) {
@@ -60,6 +111,9 @@ int parse_from(std::size_t first) {
   skipped = false;
   symbols = name_inserter(liste_symboles);
   next = first;
+  first_record = first;
+  named.clear();
+  powers.clear();
   // Whichever way the parse ends, a throw included, arbre_de_node ends with its
   // last record: what an earlier parse left past it goes.
   struct drop_the_rest {

@@ -29,15 +29,28 @@ expression expression_held_back(std::string text, std::string& printed);
 class name_inserter {
  public:
   explicit name_inserter(std::set<std::string>& names) : names_(&names) {}
-  void insert(const std::string& name);
+  // Returns the set's element equal to name.
+  const std::string& insert(const std::string& name);
 
  private:
   std::set<std::string>* names_;
   std::array<const std::string*, 64> recent_{};
 };
 
-// Adds the name of a variable record the running parse appends to liste_symboles.
-void note_symbol(const std::string& name);
+// What the grammar tells about the records it builds, so that an accepted
+// parse knows its variable set without reading its records again: a variable
+// record (its name goes into liste_symboles), a partial-derivative record, and
+// a power with the positions of its base and exponent.
+void note_variable(const Node& record);
+void note_partial(const Node& record);
+void note_power(int base, int exponent);
+
+// When the last parse was accepted and its records start at position 0 of
+// arbre_de_node, sets names to the variable set of its tree (what variables_eq
+// finds: the names of the V and p records, a power counting only its base) and
+// returns true; otherwise returns false and leaves names alone. To be called
+// right after the parse, before arbre_de_node or liste_symboles change.
+bool last_parse_variables(std::set<std::string>& names);
 
 // The record the running parse writes next, numbered by its position: a default
 // record appended to arbre_de_node, or, in a parse_over_records, the next record

@@ -51,7 +51,7 @@ int append_variable() {
   const Node& token = scanned();
   std::copy(std::begin(token.name), std::end(token.name), std::begin(node.name));
   node.symbol = token.symbol;
-  note_symbol(node.symbol);
+  note_variable(node);
   return node.number;
 }
 
@@ -66,7 +66,13 @@ int append_constant() {
 int append_partial(int kind) {
   Node& node = append_node(static_cast<Kind>(kind), -1, -1);
   node.symbol = scanned().symbol;
+  note_partial(node);
   return node.number;
+}
+
+int append_power(int base, int exponent) {
+  note_power(base, exponent);
+  return append_node(Kind::Power, base, exponent).number;
 }
 
 }  // namespace
@@ -99,7 +105,7 @@ diff_op:
 expr:
     IDENT { $$ = append_variable(); }
   | NUMBER { $$ = append_constant(); }
-  | expr '^' expr { $$ = append_node(Kind::Power, $1, $3).number; }
+  | expr '^' expr { $$ = append_power($1, $3); }
   | expr '+' expr { $$ = append_node(Kind::Sum, $1, $3).number; }
   | expr '-' expr { $$ = append_node(Kind::Difference, $1, $3).number; }
   | expr '*' expr { $$ = append_node(Kind::Product, $1, $3).number; }

@@ -4,11 +4,13 @@
 // trees whose records are linked by several parents, and texts with many names.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "expression/expression.h"
+#include "tests/support/random_expression.h"
 
 namespace {
 
@@ -78,6 +80,61 @@ TEST(VariableSet, HandBuiltTrees) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(variables_of(c.tree), c.variables);
+  }
+}
+
+// The names under record i of a tree built children first, by the definition:
+// a power counts its base only.
+void collect(const std::vector<Node>& tree, int i, std::set<std::string>& names) {
+  const Node& node = tree[static_cast<std::size_t>(i)];
+  if (node.type == 'V' || node.type == 'p') names.insert(node.symbol);
+  if (node.left >= 0) collect(tree, node.left, names);
+  if (node.right >= 0 && node.type != 'P') collect(tree, node.right, names);
+}
+
+std::set<std::string> intended_variables(const std::vector<Node>& tree) {
+  std::set<std::string> names;
+  if (!tree.empty()) collect(tree, static_cast<int>(tree.size()) - 1, names);
+  return names;
+}
+
+TEST(VariableSet, PowersInParsedTexts) {
+  struct Case {
+    const char* text;
+    std::set<std::string> variables;
+  };
+  const Case cases[] = {
+      {"x^y", {"x"}},
+      {"x^y^z", {"x"}},
+      {"(x^y)^z", {"x"}},
+      {"x^(y^z)+z", {"x", "z"}},
+      {"x^y*y", {"x", "y"}},
+      {"a^(b+c^d)-d^a", {"a", "d"}},
+      {"w^(x^(y^z))*z+y", {"w", "y", "z"}},
+      {"sin(a^b)^cos(c)+b^2^c", {"a", "b"}},
+      {"-x^-y", {"x"}},
+      {"(x^y)*partial_y+partial_x", {"x", "y"}},
+      {"2^x^y", {}},
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const expression e(c.text);
+    EXPECT_EQ(e.variables, c.variables);
+    EXPECT_EQ(intended_variables(e.tree), c.variables);
+  }
+}
+
+// Random texts with their intended trees: the parsed expression's variable set
+// is the one the definition gives on the intended tree.
+TEST(VariableSet, RandomTextsGiveTheirIntendedVariables) {
+  const std::vector<std::string> names{"x", "y", "z", "u", "vv", "w1", "alpha"};
+  std::mt19937 rng(20261217);
+  for (int i = 0; i < 2000; ++i) {
+    const RandomExpression e = i % 4 == 3 ? random_operator_statement(rng, 1 + i % 5, names)
+                                          : random_expression(rng, 1 + i % 8, names);
+    SCOPED_TRACE(e.text);
+    ASSERT_EQ(expression(e.text).variables, intended_variables(e.tree));
   }
 }
 
