@@ -1,6 +1,9 @@
 #include "expression/parse.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -48,7 +51,12 @@ const std::string& name_inserter::insert(const std::string& name) {
                                           static_cast<unsigned char>(name[length - 1])) %
                                              recent_.size();
   const std::string* recent = recent_[slot];
-  if (recent != nullptr && *recent == name) return *recent;
+  // Names are short: comparing their bytes here beats a call to memcmp.
+  if (recent != nullptr && recent->size() == length &&
+      std::equal(name.begin(), name.end(), recent->begin(),
+                 [](char a, char b) { return a == b; })) {
+    return *recent;
+  }
   recent = &*names_->insert(name).first;
   recent_[slot] = recent;
   return *recent;
@@ -80,15 +88,24 @@ bool last_parse_variables(std::set<std::string>& names) {
   // further left. run is the first exponent that starts left of the record, the
   // one that ends furthest right among those: the record lies inside some
   // exponent exactly when it lies inside this one.
+  //
+  // A variable's name is an element of liste_symboles, the same one for every
+  // record of that name, so a name met a short time before is told by its
+  // address alone.
   std::set<std::string> found;
-  name_inserter inserter(found);
+  std::array<const std::string*, 64> recent{};
   auto run = powers.rbegin();
   for (auto record = named.rbegin(); record != named.rend(); ++record) {
     while (run != powers.rend() && record->position <= run->first) ++run;
     if (run != powers.rend() && record->position <= run->second) continue;
-    inserter.insert(record->name != nullptr
-                        ? *record->name
-                        : arbre_de_node[static_cast<std::size_t>(record->position)].symbol);
+    const std::string& name =
+        record->name != nullptr ? *record->name
+                                : arbre_de_node[static_cast<std::size_t>(record->position)].symbol;
+    const std::string*& slot =
+        recent[reinterpret_cast<std::uintptr_t>(&name) / sizeof(std::string) % recent.size()];
+    if (slot == &name) continue;
+    slot = &name;
+    found.insert(name);
   }
   names = std::move(found);
   return true;
@@ -134,12 +151,18 @@ int parse_from(std::size_t first) {
 }  // namespace
 
 Node& next_record() {
-  static const Node blank;
   const std::size_t number = next++;
-  Node& node = number < arbre_de_node.size() ? (arbre_de_node[number] = blank)
-                                             : arbre_de_node.emplace_back();
-  node.number = static_cast<int>(number);
-  return node;
+  Node* node = nullptr;
+  if (number < arbre_de_node.size()) {
+    // A record left from an earlier parse becomes a default record again.
+    node = &arbre_de_node[number];
+    node->~Node();
+    new (node) Node();
+  } else {
+    node = &arbre_de_node.emplace_back();
+  }
+  node->number = static_cast<int>(number);
+  return *node;
 }
 
 int yyparse() {
