@@ -1,7 +1,8 @@
 // Parsing speed and memory: building an expression from 1 MB of text, reported as
-// MB/s (bytes_per_second) and as heap bytes per record. The program uses only the
-// public constructor, so the same file measures any version of the parser; the
-// README compares the figures of two versions measured in one session.
+// MB/s (bytes_per_second) and as heap bytes per record, and the phases of that
+// work on the mixed text. The program uses only public entry points, so the same
+// file measures any version of the parser; the README compares the figures of two
+// versions measured in one session.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "expression/expression.h"
+#include "expression/scanner.h"
 
 namespace {
 
@@ -56,6 +58,44 @@ BENCHMARK_CAPTURE(BM_ParseMegabyte, mixed, "sin(x)*y-exp(z/3.5)+ln(x)^2+")
 // Long left-associated chains: one record per byte.
 BENCHMARK_CAPTURE(BM_ParseMegabyte, sum, "x+")->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_CAPTURE(BM_ParseMegabyte, products, "(a1*2.5e-3)/b-")
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
+
+// The first phases of a parse of the mixed megabyte, each measured alone: the
+// scanner's tokens (flex, yylex until the end), and the records (scanner and
+// grammar writing arbre_de_node, through yyparse). What a whole parse costs
+// beyond the records is the expression's copy of them (in fresh memory), the
+// variable set, and, in the loop above, the release of the copy.
+enum class phase { scan, records };
+
+void BM_ParsePhase(benchmark::State& state, phase measured) {
+  const std::string input = megabyte_of("sin(x)*y-exp(z/3.5)+ln(x)^2+") + ";";
+  const expression warm(input.substr(0, input.size() - 1));
+  for (auto _ : state) {
+    switch (measured) {
+      case phase::scan: {
+        yy_scan_string(input.c_str());
+        int tokens = 0;
+        while (yylex() != 0) ++tokens;
+        yylex_destroy();
+        benchmark::DoNotOptimize(tokens);
+        break;
+      }
+      case phase::records:
+        arbre_de_node.clear();
+        liste_symboles.clear();
+        yy_scan_string(input.c_str());
+        benchmark::DoNotOptimize(yyparse());
+        yylex_destroy();
+        break;
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(input.size() - 1));
+  state.counters["records"] = static_cast<double>(warm.tree.size());
+}
+BENCHMARK_CAPTURE(BM_ParsePhase, scan, phase::scan)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_ParsePhase, records, phase::records)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
 

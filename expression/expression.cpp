@@ -3,8 +3,12 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <cstdint>
 
+#include "expression/parse.h"
 #include "expression/print.h"
 #include "expression/scanner.h"
 #include "expression/tree.h"
@@ -66,27 +70,103 @@ std::size_t records_expected(const std::string& text) {
   return runs + std::min(operators, 2 * runs + 200);
 }
 
+// The names of the V and p records under the last record, a power contributing
+// only its base: the set the walk of print.h's tree_variables collects, found in
+// one pass over the records instead. Why the pass finds the same records: a
+// walker follows only links below the record that holds them, so every record it
+// reaches has a larger-numbered parent that it reached before; going from the
+// last record down, each record's mark is therefore final before its turn, and
+// the marked records are exactly those the walk reaches. A record linked by
+// several parents is read once here (the walk reads it once per path), which
+// changes nothing in a set.
+std::set<std::string> marked_variables(const std::vector<Node>& tree) {
+  std::set<std::string> names;
+  if (tree.empty()) return names;
+  std::vector<char> reached(tree.size(), 0);
+  reached.back() = 1;
+  const auto reach = [&reached](int parent, int child) {
+    if (child >= 0 && child < parent) reached[static_cast<std::size_t>(child)] = 1;
+  };
+  name_inserter inserter(names);
+  for (int at = static_cast<int>(tree.size()) - 1; at >= 0; --at) {
+    if (reached[static_cast<std::size_t>(at)] == 0) continue;
+    const Node& node = tree[static_cast<std::size_t>(at)];
+    // A code outside the language matches no case: a leaf without a name, as
+    // for the walk.
+    switch (static_cast<Kind>(node.type)) {
+      case Kind::Variable:
+      case Kind::Partial:
+        inserter.insert(node.symbol);
+        break;
+      case Kind::Constant:
+        break;
+      case Kind::Sum:
+      case Kind::Difference:
+      case Kind::Product:
+      case Kind::Quotient:
+        reach(at, node.left);
+        reach(at, node.right);
+        break;
+      // Variables that occur only in an exponent are not counted.
+      case Kind::Power:
+      case Kind::Negation:
+      case Kind::Sine:
+      case Kind::Cosine:
+      case Kind::Tangent:
+      case Kind::Arctangent:
+      case Kind::Exponential:
+      case Kind::Logarithm:
+      case Kind::SquareRoot:
+      case Kind::Square:
+      case Kind::HypCosine:
+      case Kind::HypSine:
+        reach(at, node.left);
+        break;
+    }
+  }
+  return names;
+}
+
 }  // namespace
 
 expression::expression() = default;
 
 expression::expression(std::string source) : text(std::move(source)) {
   creation_arbre_de_node();
-  variables_eq();
+  // An accepted parse knows its variables without reading its records again.
+  if (!last_parse_variables(variables)) variables_eq();
 }
 
 void expression::creation_arbre_de_node() {
   liste_symboles.clear();
-  arbre_de_node.clear();
   // The count never exceeds the length of the text (each record has a character
-  // of its own), so a vector with that much room needs no count.
+  // of its own), so a vector with that much room needs no count. Growing drops
+  // the earlier records first rather than move them into the new room.
   if (arbre_de_node.capacity() < text.size()) {
     const std::size_t expected = records_expected(text);
-    if (arbre_de_node.capacity() < expected) make_room(arbre_de_node, expected);
+    if (arbre_de_node.capacity() < expected) {
+      arbre_de_node.clear();
+      make_room(arbre_de_node, expected);
+    }
   }
-  const std::string input = text + ";";
-  yy_scan_string(input.c_str());
-  yyparse();
+  // What yy_scan_string(text + ";") would scan, with one copy instead of two:
+  // the text up to its first NUL (and the ";" only when it has none), followed by
+  // the two NULs that end flex's buffer.
+  const std::size_t seen = std::min(text.find('\0'), text.size());
+  std::string input;
+  try {
+    input.reserve(seen + 3);
+  } catch (const std::bad_alloc&) {
+    // The scanner's own answer when yy_scan_string cannot copy its text: one
+    // line on standard error and exit status 2.
+    std::fputs("out of dynamic memory in yy_scan_bytes()\n", stderr);
+    std::exit(2);
+  }
+  input.append(text, 0, seen);
+  if (seen == text.size()) input += ';';
+  input.append(2, '\0');
+  yy_scan_buffer(input.data(), input.size());
+  parse_over_records();
   // The parse may stop early; whatever input is left is of no further use, and
   // releasing the scan buffer here keeps nothing allocated between parses.
   yylex_destroy();
@@ -99,7 +179,7 @@ void expression::creation_arbre_de_node() {
 }
 
 void expression::variables_eq() {
-  variables = tree_variables(tree, root_of(tree));
+  variables = marked_variables(tree);
 }
 
 void expression::ArbreToChaine() {

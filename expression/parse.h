@@ -4,7 +4,9 @@
 #ifndef EXPRESSION_PARSE_H
 #define EXPRESSION_PARSE_H
 
+#include <array>
 #include <cstddef>
+#include <set>
 #include <string>
 
 #include "expression/expression.h"
@@ -18,6 +20,47 @@ void parse_echo(const char* bytes, std::size_t count);
 // parse prints (echoed characters, the "ERREUR: " line) is appended to printed
 // instead of being written to standard output.
 expression expression_held_back(std::string text, std::string& printed);
+
+// Adds names to a set, skipping the set's search for a name added a short time
+// before: a text names a few variables many times, and a string comparison with
+// the one earlier name in the same slot is much cheaper than the tree search.
+// The set ends up exactly as after names.insert(name) for every name; it must
+// not lose elements while the inserter is in use (slots point into it).
+class name_inserter {
+ public:
+  explicit name_inserter(std::set<std::string>& names) : names_(&names) {}
+  // Returns the set's element equal to name.
+  const std::string& insert(const std::string& name);
+
+ private:
+  std::set<std::string>* names_;
+  std::array<const std::string*, 64> recent_{};
+};
+
+// What the grammar tells about the records it builds, so that an accepted
+// parse knows its variable set without reading its records again: a variable
+// record (its name goes into liste_symboles), a partial-derivative record, and
+// a power with the positions of its base and exponent.
+void note_variable(const Node& record);
+void note_partial(const Node& record);
+void note_power(int base, int exponent);
+
+// When the last parse was accepted and its records start at position 0 of
+// arbre_de_node, sets names to the variable set of its tree (what variables_eq
+// finds: the names of the V and p records, a power counting only its base) and
+// returns true; otherwise returns false and leaves names alone. To be called
+// right after the parse, before arbre_de_node or liste_symboles change.
+bool last_parse_variables(std::set<std::string>& names);
+
+// The record the running parse writes next, numbered by its position: a default
+// record appended to arbre_de_node, or, in a parse_over_records, the next record
+// of an earlier parse, reset to a default record.
+Node& next_record();
+
+// arbre_de_node.clear() followed by yyparse(), with the same result, except that
+// the records of the earlier parse are overwritten in place instead of destroyed
+// first and built again. arbre_de_node keeps its capacity.
+int parse_over_records();
 
 // The generated grammar (bison, prefix grammar_) and the two functions it calls:
 // the token source, which hands the grammar a token's kind code, and the message

@@ -31,16 +31,14 @@ const Node& scanned() { return yylval; }
 
 namespace {
 
-// Appends a record of the given kind, numbered by its position, and returns that
-// position.
-int append_node(Kind kind, int left, int right) {
-  const int number = static_cast<int>(arbre_de_node.size());
-  Node& node = arbre_de_node.emplace_back();
+// Writes the running parse's next record (see next_record) with the given kind
+// and links.
+Node& append_node(Kind kind, int left, int right) {
+  Node& node = next_record();
   node.type = static_cast<char>(kind);
   node.left = left;
   node.right = right;
-  node.number = number;
-  return number;
+  return node;
 }
 
 // The leaves below read the IDENT or NUMBER token just shifted from yylval. Why
@@ -49,27 +47,32 @@ int append_node(Kind kind, int left, int right) {
 // token, and the scanner has not been called since it returned this token.
 
 int append_variable() {
-  const int number = append_node(Kind::Variable, -1, -1);
-  Node& node = arbre_de_node.back();
+  Node& node = append_node(Kind::Variable, -1, -1);
   const Node& token = scanned();
   std::copy(std::begin(token.name), std::end(token.name), std::begin(node.name));
   node.symbol = token.symbol;
-  liste_symboles.insert(node.symbol);
-  return number;
+  note_variable(node);
+  return node.number;
 }
 
 int append_constant() {
-  const int number = append_node(Kind::Constant, -1, -1);
-  arbre_de_node.back().value = scanned().value;
-  return number;
+  Node& node = append_node(Kind::Constant, -1, -1);
+  node.value = scanned().value;
+  return node.number;
 }
 
 // kind is the PARTIAL token's kind code; the variable's name does not go into
 // liste_symboles.
 int append_partial(int kind) {
-  const int number = append_node(static_cast<Kind>(kind), -1, -1);
-  arbre_de_node.back().symbol = scanned().symbol;
-  return number;
+  Node& node = append_node(static_cast<Kind>(kind), -1, -1);
+  node.symbol = scanned().symbol;
+  note_partial(node);
+  return node.number;
+}
+
+int append_power(int base, int exponent) {
+  note_power(base, exponent);
+  return append_node(Kind::Power, base, exponent).number;
 }
 
 }  // namespace
@@ -94,20 +97,20 @@ input:
   ;
 
 diff_op:
-    expr '*' diff_op { $$ = append_node(Kind::Product, $1, $3); }
-  | diff_op '+' diff_op { $$ = append_node(Kind::Sum, $1, $3); }
+    expr '*' diff_op { $$ = append_node(Kind::Product, $1, $3).number; }
+  | diff_op '+' diff_op { $$ = append_node(Kind::Sum, $1, $3).number; }
   | PARTIAL '_' IDENT { $$ = append_partial($1); }
   ;
 
 expr:
     IDENT { $$ = append_variable(); }
   | NUMBER { $$ = append_constant(); }
-  | expr '^' expr { $$ = append_node(Kind::Power, $1, $3); }
-  | expr '+' expr { $$ = append_node(Kind::Sum, $1, $3); }
-  | expr '-' expr { $$ = append_node(Kind::Difference, $1, $3); }
-  | expr '*' expr { $$ = append_node(Kind::Product, $1, $3); }
-  | expr '/' expr { $$ = append_node(Kind::Quotient, $1, $3); }
-  | '-' expr %prec NEG { $$ = append_node(Kind::Negation, $2, -1); }
-  | FUNCTION '(' expr ')' { $$ = append_node(static_cast<Kind>($1), $3, -1); }
+  | expr '^' expr { $$ = append_power($1, $3); }
+  | expr '+' expr { $$ = append_node(Kind::Sum, $1, $3).number; }
+  | expr '-' expr { $$ = append_node(Kind::Difference, $1, $3).number; }
+  | expr '*' expr { $$ = append_node(Kind::Product, $1, $3).number; }
+  | expr '/' expr { $$ = append_node(Kind::Quotient, $1, $3).number; }
+  | '-' expr %prec NEG { $$ = append_node(Kind::Negation, $2, -1).number; }
+  | FUNCTION '(' expr ')' { $$ = append_node(static_cast<Kind>($1), $3, -1).number; }
   | '(' expr ')' { $$ = $2; }
   ;
