@@ -3,10 +3,10 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
-#include <cstdint>
 
 #include "expression/parse.h"
 #include "expression/print.h"
