@@ -1,13 +1,13 @@
 #include "otbounds/grid_method.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <vector>
 
-#include "domain/domain.h"
-#include "domain/eval.h"
+#include "domain/compiled.h"
 #include "lp/network_simplex.h"
 #include "otbounds/density_integral.h"
 #include "otbounds/lp_export.h"
@@ -44,7 +44,6 @@
 
 namespace {
 
-
 // Supplies are integers over 2^40: mass resolution far below any enclosure width.
 const double kMassScale = std::ldexp(1.0, 40);
 const auto kMassTotal = static_cast<std::int64_t>(kMassScale);
@@ -74,33 +73,36 @@ cell_masses enclose_cell_masses(const transport_problem& problem, const std::vec
 // whole line when the evaluation has nothing to say). Nothing is stored: every
 // call evaluates again, with the same bits each time, so the n^2 bounds never need
 // to be held while the network simplex holds its own n^2 arcs (at n = 3000 those
-// take 455 MiB; the bounds would add 137 MiB more).
+// take 455 MiB; the bounds would add 137 MiB more). The cost is compiled once, so
+// an evaluation is a flat run of interval operations with the same enclosure as
+// the tree walk; the x cell is set again only when the row changes, since every
+// sweep goes row by row.
 class cell_costs {
  public:
   cell_costs(const expression& cost, const std::vector<double>& edge)
-      : tree_(cost.tree), root_(static_cast<int>(cost.tree.size()) - 1), edge_(edge) {
-    box_.intervals["x"] = interval(0.0);
-    box_.intervals["y"] = interval(0.0);
-    bx_ = &box_.intervals["x"];
-    by_ = &box_.intervals["y"];
+      : cost_(cost, {"x", "y"}), edge_(edge) {
+    set_row(0);
   }
   cell_costs(const cell_costs&) = delete;
   cell_costs& operator=(const cell_costs&) = delete;
 
   interval at(std::size_t i, std::size_t j) {
-    *bx_ = interval(edge_[i], edge_[i + 1]);
-    *by_ = interval(edge_[j], edge_[j + 1]);
-    const interval c = eval_subtree(tree_, root_, box_);
+    if (i != row_) set_row(i);
+    cell_[1] = interval(edge_[j], edge_[j + 1]);
+    const interval c = cost_(cell_);
     return c.isEmpty() ? interval(-kInfinity, kInfinity) : c;
   }
 
  private:
-  const std::vector<Node>& tree_;
-  int root_;
+  void set_row(std::size_t i) {
+    row_ = i;
+    cell_[0] = interval(edge_[i], edge_[i + 1]);
+  }
+
+  compiled_expression cost_;
   const std::vector<double>& edge_;
-  domain box_;
-  interval* bx_;
-  interval* by_;
+  std::size_t row_ = 0;
+  std::array<interval, 2> cell_;  // the x cell, then the y cell
 };
 
 // What one sweep over every cost bound tells: the scale of the solver's costs (from
