@@ -154,17 +154,18 @@ double lower_certificate(const transportation_solution& solved, cell_costs& cost
                          const cell_masses& masses, std::vector<double>& lo) {
   const std::size_t cells = masses.x.size();
   lo.resize(cells * cells);
-  for (std::size_t i = 0; i < cells; ++i) {
-    for (std::size_t j = 0; j < cells; ++j) lo[i * cells + j] = costs.at(i, j).inf();
-  }
-  std::vector<double> phi(cells, 0.0), psi(cells);
+  std::vector<double> phi(cells, 0.0), psi(cells, kInfinity);
   if (solved.optimal()) phi = solved.source_potentials;
-  for (std::size_t j = 0; j < cells; ++j) {
-    double m = kInfinity;
-    for (std::size_t i = 0; i < cells; ++i) {
-      m = std::min(m, (interval(lo[i * cells + j]) - interval(phi[i])).inf());
+  // psi_j = min_i (lo_ij - phi_i), taken row by row as each lo_ij is evaluated (one
+  // pass over memory rather than a column stride). Every psi_j still sees i = 0,
+  // 1, ... in turn, so it is the same number, down to the sign of a zero.
+  for (std::size_t i = 0; i < cells; ++i) {
+    const interval phi_i(phi[i]);
+    double* lo_i = lo.data() + i * cells;
+    for (std::size_t j = 0; j < cells; ++j) {
+      lo_i[j] = costs.at(i, j).inf();
+      psi[j] = std::min(psi[j], (interval(lo_i[j]) - phi_i).inf());
     }
-    psi[j] = m;
   }
   for (std::size_t i = 0; i < cells; ++i) {
     double m = kInfinity;
