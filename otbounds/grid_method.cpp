@@ -49,11 +49,11 @@ const double kMassScale = std::ldexp(1.0, 40);
 const auto kMassTotal = static_cast<std::int64_t>(kMassScale);
 const interval kNonNegative(0.0, std::numeric_limits<double>::infinity());
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
-// The lo_ij from the first sweep are kept for the network simplex and the lower
-// certificate, sparing them two more sweeps, when they take at most this much
-// (n <= 2048): beside the network's own 53 bytes per arc a small cost, while at
-// n = 3000 the 69 MiB they would take could not stay within 500 MiB.
-constexpr std::size_t kHeldBoundsBytes = std::size_t{32} << 20;
+// The lo_ij of the first sweep's leading rows are kept for the network simplex and
+// the lower certificate, which then evaluate only the other rows again. They take
+// at most this much: every row up to n = 1773; at n = 3000 the first 1048, with
+// the peak memory (the network's 53 bytes per arc) still below 500 MiB.
+constexpr std::size_t kHeldBoundsBytes = std::size_t{24} << 20;
 
 // Cell masses. M_i and N_j contain mu(X_i) and nu(Y_j) for the cells cut at
 // edge, and hold no negative number.
@@ -112,22 +112,22 @@ class cell_costs {
 
 // What one sweep over every cost bound tells: the scale of the solver's costs (from
 // the largest finite |lo_ij|) and the range [min hi, max hi] of the upper bounds.
-// When hold is set, the sweep also leaves every lo_ij in lo (row-major).
+// The sweep also leaves lo_ij for the first held_rows rows in lo (row-major).
 struct cost_summary {
   double cost_scale;
   double hi_min;
   double hi_max;
 };
 
-cost_summary summarise_costs(cell_costs& costs, std::size_t cells, bool hold,
+cost_summary summarise_costs(cell_costs& costs, std::size_t cells, std::size_t held_rows,
                              std::vector<double>& lo, progress_bar& progress) {
   double largest = 0.0;
   cost_summary s{1.0, kInfinity, -kInfinity};
-  if (hold) lo.reserve(cells * cells);
+  lo.reserve(held_rows * cells);
   for (std::size_t i = 0; i < cells; ++i) {
     for (std::size_t j = 0; j < cells; ++j) {
       const interval c = costs.at(i, j);
-      if (hold) lo.push_back(c.inf());
+      if (i < held_rows) lo.push_back(c.inf());
       if (std::isfinite(c.inf())) largest = std::max(largest, std::fabs(c.inf()));
       s.hi_max = std::max(s.hi_max, c.sup());
       s.hi_min = std::min(s.hi_min, c.sup());
@@ -158,12 +158,12 @@ std::vector<double> midpoints(const std::vector<interval>& masses) {
 // Lower certificate. Returns L, the lower end of sum_i phi_i M_i + sum_j psi_j N_j
 // for potentials made exactly feasible (phi_i + psi_j <= lo_ij for every cell),
 // starting from the solver's phi (0 when it has none); -inf when that sum is not a
-// number. lo holds every lo_ij (row-major), which the LP file reuses: as given
-// when it has them all, else evaluated here.
+// number. lo ends with every lo_ij (row-major), which the LP file reuses: the
+// rows it holds are taken as given, the others evaluated here.
 double lower_certificate(const transportation_solution& solved, cell_costs& costs,
                          const cell_masses& masses, std::vector<double>& lo) {
   const std::size_t cells = masses.x.size();
-  const bool held = lo.size() == cells * cells;
+  const std::size_t held_rows = lo.size() / cells;
   lo.resize(cells * cells);
   std::vector<double> phi(cells, 0.0), psi(cells, kInfinity);
   if (solved.optimal()) phi = solved.source_potentials;
@@ -174,7 +174,7 @@ double lower_certificate(const transportation_solution& solved, cell_costs& cost
     const interval phi_i(phi[i]);
     double* lo_i = lo.data() + i * cells;
     for (std::size_t j = 0; j < cells; ++j) {
-      if (!held) lo_i[j] = costs.at(i, j).inf();
+      if (i >= held_rows) lo_i[j] = costs.at(i, j).inf();
       psi[j] = std::min(psi[j], (interval(lo_i[j]) - phi_i).inf());
     }
   }
@@ -237,8 +237,8 @@ transport_bounds grid_bounds(const transport_problem& problem, int n, const std:
   clock.start("cost enclosures");
   cell_costs costs(problem.cost, edge);
   std::vector<double> lo;
-  const bool hold = cells * cells <= kHeldBoundsBytes / sizeof(double);
-  const cost_summary summary = summarise_costs(costs, cells, hold, lo, progress);
+  const std::size_t held_rows = std::min(cells, kHeldBoundsBytes / sizeof(double) / cells);
+  const cost_summary summary = summarise_costs(costs, cells, held_rows, lo, progress);
 
   clock.start("network simplex");
   progress.show("network simplex", 0.0);
@@ -246,7 +246,9 @@ transport_bounds grid_bounds(const transport_problem& problem, int n, const std:
   const std::vector<std::int64_t> kb = proportional_integers(midpoints(masses.y), kMassTotal);
   const transportation_solution solved = solve_transportation(
       ka, kb,
-      [&](std::size_t i, std::size_t j) { return hold ? lo[i * cells + j] : costs.at(i, j).inf(); },
+      [&](std::size_t i, std::size_t j) {
+        return i < held_rows ? lo[i * cells + j] : costs.at(i, j).inf();
+      },
       summary.cost_scale);
   progress.show("network simplex", 1.0);
 
