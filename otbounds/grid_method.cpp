@@ -178,11 +178,12 @@ double lower_certificate(const transportation_solution& solved, cell_costs& cost
       psi[j] = std::min(psi[j], (interval(lo_i[j]) - phi_i).inf());
     }
   }
+  const std::vector<interval> psi_point(psi.begin(), psi.end());
   for (std::size_t i = 0; i < cells; ++i) {
+    const double* lo_i = lo.data() + i * cells;
     double m = kInfinity;
-    for (std::size_t j = 0; j < cells; ++j) {
-      m = std::min(m, (interval(lo[i * cells + j]) - interval(psi[j])).inf());
-    }
+    for (std::size_t j = 0; j < cells; ++j)
+      m = std::min(m, (interval(lo_i[j]) - psi_point[j]).inf());
     phi[i] = m;
   }
   interval dual(0.0);
