@@ -155,6 +155,18 @@ std::vector<double> midpoints(const std::vector<interval>& masses) {
   return mid;
 }
 
+// std::min(m, d) for d = (interval(a) - interval(b)).inf(), a - b rounded down,
+// with the interval arithmetic skipped where it cannot change the result. Why that
+// is the same number: when a - b rounded to nearest, r, is finite and above m, the
+// difference rounded down is at least the double below r, which is >= m (m is a
+// double below r); so d >= m and std::min keeps m, as it would. NaN, infinite or
+// small r go the full way. m is never NaN (std::min keeps m against a NaN d).
+double min_with_difference(double m, double a, double b) {
+  const double r = a - b;
+  if (r > m && r <= std::numeric_limits<double>::max()) return m;
+  return std::min(m, (interval(a) - interval(b)).inf());
+}
+
 // Lower certificate. Returns L, the lower end of sum_i phi_i M_i + sum_j psi_j N_j
 // for potentials made exactly feasible (phi_i + psi_j <= lo_ij for every cell),
 // starting from the solver's phi (0 when it has none); -inf when that sum is not a
@@ -171,19 +183,16 @@ double lower_certificate(const transportation_solution& solved, cell_costs& cost
   // pass over memory rather than a column stride). Every psi_j still sees i = 0,
   // 1, ... in turn, so it is the same number, down to the sign of a zero.
   for (std::size_t i = 0; i < cells; ++i) {
-    const interval phi_i(phi[i]);
     double* lo_i = lo.data() + i * cells;
     for (std::size_t j = 0; j < cells; ++j) {
       if (i >= held_rows) lo_i[j] = costs.at(i, j).inf();
-      psi[j] = std::min(psi[j], (interval(lo_i[j]) - phi_i).inf());
+      psi[j] = min_with_difference(psi[j], lo_i[j], phi[i]);
     }
   }
-  const std::vector<interval> psi_point(psi.begin(), psi.end());
   for (std::size_t i = 0; i < cells; ++i) {
     const double* lo_i = lo.data() + i * cells;
     double m = kInfinity;
-    for (std::size_t j = 0; j < cells; ++j)
-      m = std::min(m, (interval(lo_i[j]) - psi_point[j]).inf());
+    for (std::size_t j = 0; j < cells; ++j) m = min_with_difference(m, lo_i[j], psi[j]);
     phi[i] = m;
   }
   interval dual(0.0);
