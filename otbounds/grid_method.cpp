@@ -75,17 +75,17 @@ cell_masses enclose_cell_masses(const transport_problem& problem, const std::vec
 }
 
 // Cost bounds. at(i, j) = [lo_ij, hi_ij] contains the cost on X_i x Y_j (the
-// whole line when the evaluation has nothing to say). Nothing is stored: every
-// call evaluates again, with the same bits each time, so the n^2 bounds never need
-// to be held while the network simplex holds its own n^2 arcs (at n = 3000 those
-// take 455 MiB; the bounds would add 137 MiB more). The cost is compiled once, so
-// an evaluation is a flat run of interval operations with the same enclosure as
-// the tree walk; the x cell is set again only when the row changes, since every
-// sweep goes row by row.
+// whole line when the evaluation has nothing to say). No bound is stored here:
+// every call evaluates again, with the same bits each time, so the n^2 bounds
+// never need to be held while the network simplex holds its own n^2 arcs (at
+// n = 3000 those take 455 MiB; all the bounds would add 137 MiB more). The cost is
+// compiled once, so an evaluation is a flat run of interval operations with the
+// same enclosure as the tree walk; the cells are made once, and the x cell is set
+// again only when the row changes, since every sweep goes row by row.
 class cell_costs {
  public:
-  cell_costs(const expression& cost, const std::vector<double>& edge)
-      : cost_(cost, {"x", "y"}), edge_(edge) {
+  cell_costs(const expression& cost, const std::vector<double>& edge) : cost_(cost, {"x", "y"}) {
+    for (std::size_t k = 0; k + 1 < edge.size(); ++k) cells_.emplace_back(edge[k], edge[k + 1]);
     set_row(0);
   }
   cell_costs(const cell_costs&) = delete;
@@ -93,7 +93,7 @@ class cell_costs {
 
   interval at(std::size_t i, std::size_t j) {
     if (i != row_) set_row(i);
-    cell_[1] = interval(edge_[j], edge_[j + 1]);
+    cell_[1] = cells_[j];
     const interval c = cost_(cell_);
     return c.isEmpty() ? interval(-kInfinity, kInfinity) : c;
   }
@@ -101,11 +101,11 @@ class cell_costs {
  private:
   void set_row(std::size_t i) {
     row_ = i;
-    cell_[0] = interval(edge_[i], edge_[i + 1]);
+    cell_[0] = cells_[i];
   }
 
   compiled_expression cost_;
-  const std::vector<double>& edge_;
+  std::vector<interval> cells_;  // [edge_k, edge_k+1]
   std::size_t row_ = 0;
   std::array<interval, 2> cell_;  // the x cell, then the y cell
 };
