@@ -112,13 +112,13 @@ class cell_costs {
 
 // What one sweep over every cost bound tells: the scale of the solver's costs (from
 // the largest finite |lo_ij|) and the range [min hi, max hi] of the upper bounds.
-// The sweep also leaves lo_ij for the first held_rows rows in lo (row-major).
 struct cost_summary {
   double cost_scale;
   double hi_min;
   double hi_max;
 };
 
+// One sweep; it also leaves lo_ij of the first held_rows rows in lo (row-major).
 cost_summary summarise_costs(cell_costs& costs, std::size_t cells, std::size_t held_rows,
                              std::vector<double>& lo, progress_bar& progress) {
   double largest = 0.0;
@@ -157,10 +157,11 @@ std::vector<double> midpoints(const std::vector<interval>& masses) {
 
 // std::min(m, d) for d = (interval(a) - interval(b)).inf(), a - b rounded down,
 // with the interval arithmetic skipped where it cannot change the result. Why that
-// is the same number: when a - b rounded to nearest, r, is finite and above m, the
-// difference rounded down is at least the double below r, which is >= m (m is a
-// double below r); so d >= m and std::min keeps m, as it would. NaN, infinite or
-// small r go the full way. m is never NaN (std::min keeps m against a NaN d).
+// is the same number: when a - b rounded to nearest, r, is finite and above m,
+// then a and b are finite, d is r or the double below r, and that double is >= m
+// since m is a double < r; so d >= m and std::min keeps m, as it would. NaN,
+// infinite or small r go the full way. m is never NaN (std::min keeps m against a
+// NaN d).
 double min_with_difference(double m, double a, double b) {
   const double r = a - b;
   if (r > m && r <= std::numeric_limits<double>::max()) return m;
