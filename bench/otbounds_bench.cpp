@@ -1,5 +1,5 @@
 // Speed of otbounds on the driver's problem: auto at the default tolerance, the
-// grid method at 300 and 2000 cells, the monotone method at tighter tolerances,
+// grid method at 300 to 3000 cells, the monotone method at tighter tolerances,
 // and auto on costs of the antitone and kink classes.
 #include <benchmark/benchmark.h>
 
@@ -33,8 +33,9 @@ BENCHMARK(BM_OtboundsAutoDefault)->Unit(benchmark::kMillisecond);
 void BM_OtboundsGrid(benchmark::State& state) {
   run_with(state, {"--method", "grid", "-n", std::to_string(state.range(0))});
 }
-BENCHMARK(BM_OtboundsGrid)->Arg(300)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OtboundsGrid)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OtboundsGrid)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
+// 2000 keeps most rows' lower cost bounds between sweeps, 3000 about a third.
+BENCHMARK(BM_OtboundsGrid)->Arg(2000)->Arg(3000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_OtboundsMonotone(benchmark::State& state) {
   run_with(state, {"--method", "monotone", "--tol", "1e-" + std::to_string(state.range(0))});

@@ -1,14 +1,13 @@
 #include "otbounds/grid_method.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <vector>
 
-#include "domain/domain.h"
-#include "domain/eval.h"
-#include "expression/tree.h"
+#include "domain/compiled.h"
 #include "lp/network_simplex.h"
 #include "otbounds/density_integral.h"
 #include "otbounds/lp_export.h"
@@ -50,6 +49,11 @@ const double kMassScale = std::ldexp(1.0, 40);
 const auto kMassTotal = static_cast<std::int64_t>(kMassScale);
 const interval kNonNegative(0.0, std::numeric_limits<double>::infinity());
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
+// The lo_ij of the first sweep's leading rows are kept for the network simplex and
+// the lower certificate, which then evaluate only the other rows again. They take
+// at most this much: every row up to n = 1773; at n = 3000 the first 1048, with
+// the peak memory (the network's 53 bytes per arc) still below 500 MiB.
+constexpr std::size_t kHeldBoundsBytes = std::size_t{24} << 20;
 
 // Cell masses. M_i and N_j contain mu(X_i) and nu(Y_j) for the cells cut at
 // edge, and hold no negative number.
@@ -71,36 +75,39 @@ cell_masses enclose_cell_masses(const transport_problem& problem, const std::vec
 }
 
 // Cost bounds. at(i, j) = [lo_ij, hi_ij] contains the cost on X_i x Y_j (the
-// whole line when the evaluation has nothing to say). Nothing is stored: every
-// call evaluates again, with the same bits each time, so the n^2 bounds never need
-// to be held while the network simplex holds its own n^2 arcs (at n = 3000 those
-// take 455 MiB; the bounds would add 137 MiB more).
+// whole line when the evaluation has nothing to say). No bound is stored here:
+// every call evaluates again, with the same bits each time, so the n^2 bounds
+// never need to be held while the network simplex holds its own n^2 arcs (at
+// n = 3000 those take 455 MiB; all the bounds would add 137 MiB more). The cost is
+// compiled once, so an evaluation is a flat run of interval operations with the
+// same enclosure as the tree walk; the cells are made once, and the x cell is set
+// again only when the row changes, since every sweep goes row by row.
 class cell_costs {
  public:
-  cell_costs(const expression& cost, const std::vector<double>& edge)
-      : tree_(cost.tree), root_(root_of(cost.tree)), edge_(edge) {
-    box_.intervals["x"] = interval(0.0);
-    box_.intervals["y"] = interval(0.0);
-    bx_ = &box_.intervals["x"];
-    by_ = &box_.intervals["y"];
+  cell_costs(const expression& cost, const std::vector<double>& edge) : cost_(cost, {"x", "y"}) {
+    for (std::size_t k = 0; k + 1 < edge.size(); ++k) cells_.emplace_back(edge[k], edge[k + 1]);
+    set_row(0);
   }
   cell_costs(const cell_costs&) = delete;
   cell_costs& operator=(const cell_costs&) = delete;
 
   interval at(std::size_t i, std::size_t j) {
-    *bx_ = interval(edge_[i], edge_[i + 1]);
-    *by_ = interval(edge_[j], edge_[j + 1]);
-    const interval c = eval_subtree(tree_, root_, box_);
+    if (i != row_) set_row(i);
+    cell_[1] = cells_[j];
+    const interval c = cost_(cell_);
     return c.isEmpty() ? interval(-kInfinity, kInfinity) : c;
   }
 
  private:
-  const std::vector<Node>& tree_;
-  int root_;
-  const std::vector<double>& edge_;
-  domain box_;
-  interval* bx_;
-  interval* by_;
+  void set_row(std::size_t i) {
+    row_ = i;
+    cell_[0] = cells_[i];
+  }
+
+  compiled_expression cost_;
+  std::vector<interval> cells_;  // [edge_k, edge_k+1]
+  std::size_t row_ = 0;
+  std::array<interval, 2> cell_;  // the x cell, then the y cell
 };
 
 // What one sweep over every cost bound tells: the scale of the solver's costs (from
@@ -111,12 +118,16 @@ struct cost_summary {
   double hi_max;
 };
 
-cost_summary summarise_costs(cell_costs& costs, std::size_t cells, progress_bar& progress) {
+// One sweep; it also leaves lo_ij of the first held_rows rows in lo (row-major).
+cost_summary summarise_costs(cell_costs& costs, std::size_t cells, std::size_t held_rows,
+                             std::vector<double>& lo, progress_bar& progress) {
   double largest = 0.0;
   cost_summary s{1.0, kInfinity, -kInfinity};
+  lo.reserve(held_rows * cells);
   for (std::size_t i = 0; i < cells; ++i) {
     for (std::size_t j = 0; j < cells; ++j) {
       const interval c = costs.at(i, j);
+      if (i < held_rows) lo.push_back(c.inf());
       if (std::isfinite(c.inf())) largest = std::max(largest, std::fabs(c.inf()));
       s.hi_max = std::max(s.hi_max, c.sup());
       s.hi_min = std::min(s.hi_min, c.sup());
@@ -144,31 +155,45 @@ std::vector<double> midpoints(const std::vector<interval>& masses) {
   return mid;
 }
 
+// std::min(m, d) for d = (interval(a) - interval(b)).inf(), a - b rounded down,
+// with the interval arithmetic skipped where it cannot change the result. Why that
+// is the same number: when a - b rounded to nearest, r, is finite and above m,
+// then a and b are finite, d is r or the double below r, and that double is >= m
+// since m is a double < r; so d >= m and std::min keeps m, as it would. NaN,
+// infinite or small r go the full way. m is never NaN (std::min keeps m against a
+// NaN d).
+double min_with_difference(double m, double a, double b) {
+  const double r = a - b;
+  if (r > m && r <= std::numeric_limits<double>::max()) return m;
+  return std::min(m, (interval(a) - interval(b)).inf());
+}
+
 // Lower certificate. Returns L, the lower end of sum_i phi_i M_i + sum_j psi_j N_j
 // for potentials made exactly feasible (phi_i + psi_j <= lo_ij for every cell),
 // starting from the solver's phi (0 when it has none); -inf when that sum is not a
-// number. Fills lo with every lo_ij (row-major), which the LP file reuses.
+// number. lo ends with every lo_ij (row-major), which the LP file reuses: the
+// rows it holds are taken as given, the others evaluated here.
 double lower_certificate(const transportation_solution& solved, cell_costs& costs,
                          const cell_masses& masses, std::vector<double>& lo) {
   const std::size_t cells = masses.x.size();
+  const std::size_t held_rows = lo.size() / cells;
   lo.resize(cells * cells);
-  for (std::size_t i = 0; i < cells; ++i) {
-    for (std::size_t j = 0; j < cells; ++j) lo[i * cells + j] = costs.at(i, j).inf();
-  }
-  std::vector<double> phi(cells, 0.0), psi(cells);
+  std::vector<double> phi(cells, 0.0), psi(cells, kInfinity);
   if (solved.optimal()) phi = solved.source_potentials;
-  for (std::size_t j = 0; j < cells; ++j) {
-    double m = kInfinity;
-    for (std::size_t i = 0; i < cells; ++i) {
-      m = std::min(m, (interval(lo[i * cells + j]) - interval(phi[i])).inf());
+  // psi_j = min_i (lo_ij - phi_i), taken row by row as each lo_ij is evaluated (one
+  // pass over memory rather than a column stride). Every psi_j still sees i = 0,
+  // 1, ... in turn, so it is the same number, down to the sign of a zero.
+  for (std::size_t i = 0; i < cells; ++i) {
+    double* lo_i = lo.data() + i * cells;
+    for (std::size_t j = 0; j < cells; ++j) {
+      if (i >= held_rows) lo_i[j] = costs.at(i, j).inf();
+      psi[j] = min_with_difference(psi[j], lo_i[j], phi[i]);
     }
-    psi[j] = m;
   }
   for (std::size_t i = 0; i < cells; ++i) {
+    const double* lo_i = lo.data() + i * cells;
     double m = kInfinity;
-    for (std::size_t j = 0; j < cells; ++j) {
-      m = std::min(m, (interval(lo[i * cells + j]) - interval(psi[j])).inf());
-    }
+    for (std::size_t j = 0; j < cells; ++j) m = min_with_difference(m, lo_i[j], psi[j]);
     phi[i] = m;
   }
   interval dual(0.0);
@@ -222,20 +247,24 @@ transport_bounds grid_bounds(const transport_problem& problem, int n, const std:
 
   clock.start("cost enclosures");
   cell_costs costs(problem.cost, edge);
-  const cost_summary summary = summarise_costs(costs, cells, progress);
+  std::vector<double> lo;
+  const std::size_t held_rows = std::min(cells, kHeldBoundsBytes / sizeof(double) / cells);
+  const cost_summary summary = summarise_costs(costs, cells, held_rows, lo, progress);
 
   clock.start("network simplex");
   progress.show("network simplex", 0.0);
   const std::vector<std::int64_t> ka = proportional_integers(midpoints(masses.x), kMassTotal);
   const std::vector<std::int64_t> kb = proportional_integers(midpoints(masses.y), kMassTotal);
   const transportation_solution solved = solve_transportation(
-      ka, kb, [&costs](std::size_t i, std::size_t j) { return costs.at(i, j).inf(); },
+      ka, kb,
+      [&](std::size_t i, std::size_t j) {
+        return i < held_rows ? lo[i * cells + j] : costs.at(i, j).inf();
+      },
       summary.cost_scale);
   progress.show("network simplex", 1.0);
 
   clock.start("certificates");
   progress.show("certificates", 0.0);
-  std::vector<double> lo;
   const double lower = lower_certificate(solved, costs, masses, lo);
   const double upper = upper_certificate(solved, costs, summary, masses, ka, kb);
   result.value = interval(lower, upper);
