@@ -44,7 +44,7 @@ void BM_GridNextToRefine(benchmark::State& state) {
   double width = 0.0;
   for (auto _ : state) {
     progress_bar quiet(nullptr);
-    bool written = false;
+    lp_outcome written;
     const transport_bounds r = grid_bounds(problem, 1000, "", written, quiet);
     width = r.value.width();
     benchmark::DoNotOptimize(width);

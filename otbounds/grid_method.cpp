@@ -233,7 +233,7 @@ double upper_certificate(const transportation_solution& solved, cell_costs& cost
 }  // namespace
 
 transport_bounds grid_bounds(const transport_problem& problem, int n, const std::string& lp_file,
-                             bool& lp_written, progress_bar& progress) {
+                             lp_outcome& lp, progress_bar& progress) {
   transport_bounds result;
   result.method = "grid";
   result.resolution = n;
@@ -273,11 +273,10 @@ transport_bounds grid_bounds(const transport_problem& problem, int n, const std:
   result.note = solved.optimal() ? "dual certificate and primal plan from the network simplex"
                                  : "the network simplex found no optimum; product plan used";
 
-  lp_written = false;
+  lp = lp_outcome();
   if (!lp_file.empty()) {
     clock.start("LP file");
-    std::string error;
-    lp_written = write_transport_lp(lp_file, ka, kb, 1.0 / kMassScale, lo, error);
+    lp.written = write_transport_lp(lp_file, ka, kb, 1.0 / kMassScale, lo, lp.error);
     clock.stop();
   }
   progress.finish();

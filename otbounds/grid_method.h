@@ -13,8 +13,12 @@
 // marginal, in five steps (cell masses, cost bounds, network simplex, lower and
 // upper certificate). When lp_file is not empty, the discrete programme that is
 // solved is also written there in CPLEX LP format, exactly (see lp_export.h);
-// lp_written tells whether the whole file was written and closed.
+// lp tells whether the whole file was written and closed, and if not, why.
+struct lp_outcome {
+  bool written = false;
+  std::string error;  // the writer's reason when a file was asked for and not written
+};
 transport_bounds grid_bounds(const transport_problem& problem, int n, const std::string& lp_file,
-                             bool& lp_written, progress_bar& progress);
+                             lp_outcome& lp, progress_bar& progress);
 
 #endif

@@ -171,7 +171,9 @@ cost = (x-y)^2, whose exact value is 2/105.
   -n, --cells N     cells per marginal for grid (default 300, at most 4096)
   --tol EPS         target width for monotone, antitone (default 1e-6) and
                     refine (default 1e-5)
-  --lp FILE         write the grid's discrete programme in CPLEX LP format
+  --lp FILE         write the grid's discrete programme in CPLEX LP format,
+                    exactly (masses in units of 2^-40 that sum to the same
+                    total on both sides, so exact solvers read the same problem)
                     (--lp with auto runs the grid, which is the method that
                     has one; with another method it is an error)
   --normalise       divide each density by an enclosure of its total mass

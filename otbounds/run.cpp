@@ -111,10 +111,10 @@ int run_otbounds(int argc, char** argv, std::ostream& out, std::ostream& err) {
     return 2;
   }
   transport_bounds bounds;
-  bool lp_written = false;
+  lp_outcome lp;
   switch (plan.method) {
     case chosen_method::grid:
-      bounds = grid_bounds(problem, opts.n, opts.lp_file, lp_written, progress);
+      bounds = grid_bounds(problem, opts.n, opts.lp_file, lp, progress);
       break;
     case chosen_method::monotone:
       bounds = monotone_bounds(problem, opts.tol, progress);
@@ -129,8 +129,8 @@ int run_otbounds(int argc, char** argv, std::ostream& out, std::ostream& err) {
       if (opts.method == method_choice::automatic &&
           !(std::isfinite(bounds.value.inf()) && std::isfinite(bounds.value.sup()))) {
         plan.reason += "; refine gave no finite bound: grid";
-        bounds = grid_bounds(problem, std::min(opts.n, largest_grid(problem)), opts.lp_file,
-                             lp_written, progress);
+        bounds = grid_bounds(problem, std::min(opts.n, largest_grid(problem)), opts.lp_file, lp,
+                             progress);
       }
       break;
   }
@@ -142,8 +142,10 @@ int run_otbounds(int argc, char** argv, std::ostream& out, std::ostream& err) {
   } else {
     out << text_report(bounds, problem.mu.text, problem.nu.text, problem.cost.text);
   }
-  if (lp_asked && !lp_written) {
-    err << "otbounds: --lp: cannot write " << opts.lp_file << "\n";
+  if (lp_asked && !lp.written) {
+    // The writer's message names the file and the system's reason.
+    err << "otbounds: --lp: " << (lp.error.empty() ? "cannot write " + cut(opts.lp_file) : lp.error)
+        << "\n";
     return 1;
   }
   return 0;

@@ -37,13 +37,13 @@ TEST(GridMethod, LargeGridsEncloseTheExactCostAtTheirResolution) {
     texts.cost = c.cost;
     transport_problem problem;
     ASSERT_EQ(load_problem(texts, problem), "");
-    bool written = true;
+    lp_outcome written;
     const transport_bounds b = grid_bounds(problem, c.n, "", written, quiet);
     const interval exact = interval(c.numerator) / interval(c.denominator);
     EXPECT_LE(b.value.inf(), exact.inf());
     EXPECT_GE(b.value.sup(), exact.sup());
     EXPECT_LT(b.value.width(), c.max_width);
-    EXPECT_FALSE(written);
+    EXPECT_FALSE(written.written);
   }
 }
 

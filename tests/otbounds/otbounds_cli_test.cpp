@@ -193,7 +193,9 @@ TEST_F(OtboundsLpFile, UnwritableFileGivesStatusOne) {
   const std::string file = (folder_ / "missing" / "grid.lp").string();
   const outcome o = run({"--method", "grid", "-n", "3", "--lp", file});
   EXPECT_EQ(o.status, 1);
-  EXPECT_NE(o.err.find("--lp: cannot write"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("--lp: cannot open " + file + ": No such file or directory"),
+            std::string::npos)
+      << o.err;
   EXPECT_NE(o.out.find("enclosure"), std::string::npos);
 }
 

@@ -401,7 +401,7 @@ TEST(OtboundsCouplings, RandomProblemsAgreeWithTheGrid) {
       problem_texts texts{mu, nu, c.cost};
       transport_problem problem;
       ASSERT_EQ(load_problem(texts, problem), "");
-      bool written = false;
+      lp_outcome written;
       const interval grid = grid_bounds(problem, 40, "", written, quiet).value;
       EXPECT_LE(json_value(o.out, "lower"), grid.sup());
       EXPECT_GE(json_value(o.out, "upper"), grid.inf());

@@ -54,16 +54,21 @@ TEST_F(OtboundsLpExport, AFailedWriteOrCloseExitsWithStatusOne) {
   const struct {
     const char* name;
     std::string path;
+    const char* reason;  // the system's own words for the fault
   } cases[] = {
-      {"full device: the error shows when the buffer reaches it", "/dev/full"},
-      {"folder that does not exist", (folder_ / "missing" / "grid.lp").string()},
-      {"a folder in the file's place", folder_.string()},
+      {"full device: the error shows when the buffer reaches it", "/dev/full",
+       "No space left on device"},
+      {"folder that does not exist", (folder_ / "missing" / "grid.lp").string(),
+       "No such file or directory"},
+      {"a folder in the file's place", folder_.string(), "Is a directory"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const outcome o = run({"--method", "grid", "-n", "10", "--lp", c.path});
     EXPECT_EQ(o.status, 1);
-    EXPECT_NE(o.err.find("--lp: cannot write " + c.path), std::string::npos) << o.err;
+    // One line: what could not be done to which file, and the system's reason.
+    EXPECT_EQ(o.err.rfind("otbounds: --lp: cannot ", 0), 0u) << o.err;
+    EXPECT_NE(o.err.find(c.path + ": " + c.reason + "\n"), std::string::npos) << o.err;
     // The enclosure itself is still reported.
     EXPECT_NE(o.out.find("enclosure"), std::string::npos) << o.out;
   }

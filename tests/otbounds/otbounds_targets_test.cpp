@@ -66,9 +66,9 @@ TEST(OtboundsTargets, GridEnclosesEveryExactValueAndNarrowsWithN) {
     double previous = 1e300;
     for (int n : {5, 20, 60}) {
       SCOPED_TRACE(n);
-      bool written = true;
+      lp_outcome written;
       const transport_bounds b = grid_bounds(problem, n, "", written, quiet);
-      EXPECT_FALSE(written);
+      EXPECT_FALSE(written.written);
       EXPECT_EQ(b.method, "grid");
       EXPECT_EQ(b.resolution, n);
       EXPECT_TRUE(encloses(b.value, c));
@@ -105,7 +105,7 @@ TEST(OtboundsTargets, ComonotoneValueIsWrongWhenTheSignConditionFails) {
 
 TEST(OtboundsTargets, GridAtThreeHundredCellsIsNarrowOnTheDriversProblem) {
   progress_bar quiet(nullptr);
-  bool written = false;
+  lp_outcome written;
   const transport_bounds b = grid_bounds(load(kCases[0]), 300, "", written, quiet);
   EXPECT_TRUE(encloses(b.value, kCases[0]));
   EXPECT_LT(b.value.width(), 5e-3);
@@ -133,7 +133,7 @@ TEST(OtboundsTargets, EnclosuresOfOtherProblemsOverlap) {
     transport_problem problem;
     ASSERT_EQ(load_problem(texts, problem), "");
     std::vector<interval> found;
-    bool written = false;
+    lp_outcome written;
     for (int n : {10, 40}) found.push_back(grid_bounds(problem, n, "", written, quiet).value);
     if (prove_mixed_derivative_nonpositive(problem.cost).verdict == sign_verdict::proved) {
       found.push_back(monotone_bounds(problem, 1e-8, quiet).value);

@@ -304,7 +304,7 @@ TEST(RefineBounds, OverlapsTheGridWhereNoClosedFormIsKnown) {
     const transport_problem problem = load(c.mu, c.nu, c.cost);
     progress_bar quiet(nullptr);
     const transport_bounds r = refine_bounds(problem, 1e-5, quiet, 1024);
-    bool written = false;
+    lp_outcome written;
     const transport_bounds g = grid_bounds(problem, 200, "", written, quiet);
     EXPECT_FALSE(r.value.intersect(g.value).isEmpty())
         << "refine [" << r.value.inf() << ", " << r.value.sup() << "] grid [" << g.value.inf()
