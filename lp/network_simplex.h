@@ -90,9 +90,9 @@ struct sparse_transportation_solution {
 // i to sink j, in any order, each index in range; a pair may repeat) with
 // sum_{arcs from i} f_k = supply[i] and sum_{arcs into j} f_k = demand[j], by the
 // same network simplex, on the integer costs as they are. Not optimal when the
-// sums of supply and demand differ, when the arcs cannot carry the margins, or
-// when an arc's index is out of range. The costs' sizes times the node count must
-// fit in 64 bits (the solver's artificial arcs cost about that much); nodes and
+// sums of supply and demand differ, when the arcs cannot carry the margins, when
+// an arc's index is out of range, or when costs and arcs differ in number. The costs' sizes times
+// the node count must fit in 64 bits (the solver's artificial arcs cost about that much); nodes and
 // arcs must fit an int. Deterministic: the same data give the same flow and
 // potentials.
 sparse_transportation_solution solve_sparse_transportation(const std::vector<std::int64_t>& supply,
