@@ -410,6 +410,84 @@ transportation_solution solve_ranged_transportation(
   return s;
 }
 
+sparse_transportation_solution solve_sparse_transportation(const std::vector<std::int64_t>& supply,
+                                                           const std::vector<std::int64_t>& demand,
+                                                           const std::vector<transport_arc>& arcs,
+                                                           const std::vector<std::int64_t>& costs) {
+  sparse_transportation_solution s;
+  const std::size_t n = supply.size();
+  const std::size_t m = demand.size();
+  if (n == 0 || m == 0 || costs.size() != arcs.size()) return s;
+  // The solver would leave excess demand unmet rather than refuse it.
+  if (std::accumulate(supply.begin(), supply.end(), std::int64_t{0}) !=
+      std::accumulate(demand.begin(), demand.end(), std::int64_t{0})) {
+    return s;
+  }
+  for (const transport_arc& a : arcs) {
+    if (a.source >= n || a.sink >= m) return s;
+  }
+
+  // A StaticDigraph takes its arcs sorted by source and numbers them in that
+  // order. A stable sort keeps arcs already so sorted exactly where they are, so
+  // the solver then sees the caller's network arc for arc; order stays empty then.
+  const auto by_source = [&arcs](std::size_t a, std::size_t b) {
+    return arcs[a].source < arcs[b].source;
+  };
+  std::vector<std::size_t> order;
+  if (!std::is_sorted(arcs.begin(), arcs.end(), [](const transport_arc& a, const transport_arc& b) {
+        return a.source < b.source;
+      })) {
+    order.resize(arcs.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), by_source);
+  }
+  const auto given = [&order](std::size_t p) { return order.empty() ? p : order[p]; };
+
+  using graph = lemon::StaticDigraph;
+  using sparse_solver = lemon::NetworkSimplex<graph, std::int64_t, std::int64_t>;
+  graph g;
+  {
+    std::vector<std::pair<int, int>> links;
+    links.reserve(arcs.size());
+    for (std::size_t p = 0; p < arcs.size(); ++p) {
+      const transport_arc& a = arcs[given(p)];
+      links.emplace_back(static_cast<int>(a.source), static_cast<int>(n + a.sink));
+    }
+    g.build(static_cast<int>(n + m), links.begin(), links.end());
+  }
+  graph::ArcMap<std::int64_t> arc_cost(g);
+  for (std::size_t p = 0; p < arcs.size(); ++p)
+    arc_cost[g.arc(static_cast<int>(p))] = costs[given(p)];
+  graph::NodeMap<std::int64_t> node_supply(g);
+  for (std::size_t i = 0; i < n; ++i) node_supply[g.node(static_cast<int>(i))] = supply[i];
+  for (std::size_t j = 0; j < m; ++j) node_supply[g.node(static_cast<int>(n + j))] = -demand[j];
+
+  sparse_solver solver(g);
+  solver.costMap(arc_cost).supplyMap(node_supply);
+  const sparse_solver::ProblemType ended = solver.run(sparse_solver::BLOCK_SEARCH);
+  if (ended != sparse_solver::OPTIMAL) {
+    s.status =
+        ended == sparse_solver::UNBOUNDED ? network_status::unbounded : network_status::infeasible;
+    return s;
+  }
+  s.status = network_status::optimal;
+  s.flows.resize(arcs.size());
+  for (std::size_t p = 0; p < arcs.size(); ++p) {
+    s.flows[given(p)] = solver.flow(g.arc(static_cast<int>(p)));
+  }
+  // LEMON's potentials p satisfy C_k + p(i) - p(j) >= 0, with equality where flow
+  // goes: u_i = -p(i), v_j = p(j).
+  s.source_potentials.resize(n);
+  s.sink_potentials.resize(m);
+  for (std::size_t i = 0; i < n; ++i) {
+    s.source_potentials[i] = -solver.potential(g.node(static_cast<int>(i)));
+  }
+  for (std::size_t j = 0; j < m; ++j) {
+    s.sink_potentials[j] = solver.potential(g.node(static_cast<int>(n + j)));
+  }
+  return s;
+}
+
 std::vector<std::int64_t> proportional_integers(const std::vector<double>& weights,
                                                 std::int64_t total) {
   std::vector<std::int64_t> k(weights.size(), 0);

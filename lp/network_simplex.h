@@ -1,7 +1,7 @@
 // The transportation problem solved by a network simplex: sources i with integer
-// supplies, sinks j with integer demands, every source joined to every sink. The
-// solver library behind it stays inside network_simplex.cpp; every index here
-// counts from 0.
+// supplies, sinks j with integer demands, every source joined to every sink (or,
+// in the sparse solve, only along the arcs given). The solver library behind it
+// stays inside network_simplex.cpp; every index here counts from 0.
 #ifndef LP_NETWORK_SIMPLEX_H
 #define LP_NETWORK_SIMPLEX_H
 
@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-// One arc of the complete bipartite network, from source i to sink j. In a
+// One arc of the bipartite network, from source i to sink j. In a
 // problem with ranged margins, {i, margin} stands for the margin of source i and
 // {margin, j} for that of sink j.
 struct transport_arc {
@@ -72,6 +72,33 @@ transportation_solution solve_transportation(
     const std::vector<std::int64_t>& supply, const std::vector<std::int64_t>& demand,
     const std::function<double(std::size_t, std::size_t)>& cost, double cost_scale,
     bool want_tree = false);
+
+// The result of a sparse solve, in the solver's integers.
+struct sparse_transportation_solution {
+  // When not optimal, flows and potentials are empty.
+  network_status status = network_status::infeasible;
+  bool optimal() const { return status == network_status::optimal; }
+  // flows[k]: what arc k carries, >= 0, for every arc in the order given.
+  std::vector<std::int64_t> flows;
+  // u_i + v_j <= costs[k] on every arc k from i to j, with equality wherever flow
+  // goes.
+  std::vector<std::int64_t> source_potentials;
+  std::vector<std::int64_t> sink_potentials;
+};
+
+// Minimises sum_k costs[k] f_k over flows f_k >= 0 on the given arcs only (source
+// i to sink j, in any order, each index in range; a pair may repeat) with
+// sum_{arcs from i} f_k = supply[i] and sum_{arcs into j} f_k = demand[j], by the
+// same network simplex, on the integer costs as they are. Not optimal when the
+// sums of supply and demand differ, when the arcs cannot carry the margins, when
+// an arc's index is out of range, or when costs and arcs differ in number. The costs' sizes times
+// the node count must fit in 64 bits (the solver's artificial arcs cost about that much); nodes and
+// arcs must fit an int. Deterministic: the same data give the same flow and
+// potentials.
+sparse_transportation_solution solve_sparse_transportation(const std::vector<std::int64_t>& supply,
+                                                           const std::vector<std::int64_t>& demand,
+                                                           const std::vector<transport_arc>& arcs,
+                                                           const std::vector<std::int64_t>& costs);
 
 // The power of two that brings largest (>= 0; 0 counts as 1) to [2^39, 2^40).
 double network_cost_scale(double largest);

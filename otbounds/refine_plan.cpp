@@ -1,12 +1,10 @@
 #include "otbounds/refine_plan.h"
 
-#include <lemon/network_simplex.h>
-#include <lemon/static_graph.h>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "lp/network_simplex.h"
 #include "otbounds/range_max.h"
 #include "otbounds/refine_threads.h"
 
@@ -14,10 +12,7 @@ const double kPlanMassScale = std::ldexp(1.0, 40);
 
 namespace {
 
-using graph = lemon::StaticDigraph;
-using simplex = lemon::NetworkSimplex<graph, std::int64_t, std::int64_t>;
-
-// Costs are scaled by a power of two so that the largest is about 2^40; LEMON's
+// Costs are scaled by a power of two so that the largest is about 2^40; the solver's
 // artificial costs, (largest + 1) * nodes, still fit in 64 bits for thousands of nodes.
 constexpr int kCostBits = 40;
 // A coarse arc (I, J) brings the fine arcs (i, j) with |i - 2I|, |j - 2J| <= kReach.
@@ -69,16 +64,16 @@ void add_north_west(const std::vector<std::int64_t>& ka, const std::vector<std::
   }
 }
 
-// Finds the arcs with negative reduced cost cost + p(x_i) - p(y_j). A block of node
-// pairs is skipped when inf c over it exceeds max phi + max psi by a unit of the
-// scaled costs (phi = -p(x) and psi = p(y) in cost units): no arc in it can then
-// have a negative reduced cost.
+// Finds the arcs with negative reduced cost cost - u_i - v_j. A block of node pairs
+// is skipped when inf c over it exceeds max phi + max psi by a unit of the scaled
+// costs (phi = u and psi = v in cost units): no arc in it can then have a negative
+// reduced cost.
 struct pricing {
   const refine_cost& cost;
   const integer_cost& scaled;
   double step;
-  const std::vector<std::int64_t>& px;
-  const std::vector<std::int64_t>& py;
+  const std::vector<std::int64_t>& u;
+  const std::vector<std::int64_t>& v;
   const range_max& phi_max;
   const range_max& psi_max;
   std::vector<std::vector<std::pair<std::int64_t, std::size_t>>>& found;
@@ -104,8 +99,8 @@ struct pricing {
     for (std::size_t i = i0; i < i1; ++i) {
       for (std::size_t j = j0; j < j1; ++j) {
         const std::int64_t reduced =
-            scaled.at(cost, static_cast<double>(i) * step, static_cast<double>(j) * step) + px[i] -
-            py[j];
+            scaled.at(cost, static_cast<double>(i) * step, static_cast<double>(j) * step) - u[i] -
+            v[j];
         if (reduced < 0) found[i].emplace_back(reduced, j);
       }
     }
@@ -155,55 +150,42 @@ discrete_plan solve_discrete(const refine_cost& cost, const std::vector<std::int
   }
 
   discrete_plan out;
-  const int count = static_cast<int>(nodes);
   for (;;) {
     ++out.rounds;
-    std::vector<std::vector<std::int64_t>> row_cost(nodes);
+    // The arcs row by row (sorted by i, as the solver keeps them), each row's costs
+    // written by one thread into its own stretch.
+    std::vector<std::size_t> first(nodes + 1, 0);
+    for (std::size_t i = 0; i < nodes; ++i) first[i + 1] = first[i] + rows[i].size();
+    std::vector<transport_arc> arcs;
+    arcs.reserve(first[nodes]);
+    for (std::size_t i = 0; i < nodes; ++i) {
+      for (std::size_t j : rows[i]) arcs.push_back({i, j});
+    }
+    std::vector<std::int64_t> arc_cost(first[nodes]);
     for_rows(nodes, cost, [&](std::size_t i, const refine_cost& c) {
-      row_cost[i].reserve(rows[i].size());
-      for (std::size_t j : rows[i]) {
-        row_cost[i].push_back(
-            scaled.at(c, static_cast<double>(i) * step, static_cast<double>(j) * step));
+      for (std::size_t k = first[i]; k < first[i + 1]; ++k) {
+        arc_cost[k] =
+            scaled.at(c, static_cast<double>(i) * step, static_cast<double>(arcs[k].sink) * step);
       }
     });
-    std::vector<std::pair<int, int>> arcs;
-    for (std::size_t i = 0; i < nodes; ++i) {
-      for (std::size_t j : rows[i])
-        arcs.emplace_back(static_cast<int>(i), count + static_cast<int>(j));
-    }
-    graph g;
-    g.build(2 * count, arcs.begin(), arcs.end());
-    graph::ArcMap<std::int64_t> arc_cost(g);
-    int k = 0;
-    for (std::size_t i = 0; i < nodes; ++i) {
-      for (std::int64_t c : row_cost[i]) arc_cost[graph::arc(k++)] = c;
-    }
-    graph::NodeMap<std::int64_t> supply(g);
-    for (std::size_t i = 0; i < nodes; ++i) {
-      supply[graph::node(static_cast<int>(i))] = ka[i];
-      supply[graph::node(count + static_cast<int>(i))] = -kb[i];
-    }
-    simplex solver(g);
-    solver.costMap(arc_cost).supplyMap(supply);
-    out.solved = solver.run(simplex::BLOCK_SEARCH) == simplex::OPTIMAL;
+    const sparse_transportation_solution solved =
+        solve_sparse_transportation(ka, kb, arcs, arc_cost);
+    out.solved = solved.optimal();
     if (!out.solved) return out;
-    std::vector<std::int64_t> px(nodes), py(nodes);
-    for (std::size_t i = 0; i < nodes; ++i) {
-      px[i] = solver.potential(graph::node(static_cast<int>(i)));
-      py[i] = solver.potential(graph::node(count + static_cast<int>(i)));
-    }
-    // Pricing: an arc left out with cost + p(x_i) - p(y_j) < 0 could lower the cost.
+    const std::vector<std::int64_t>& u = solved.source_potentials;
+    const std::vector<std::int64_t>& v = solved.sink_potentials;
+    // Pricing: an arc left out with cost - u_i - v_j < 0 could lower the cost.
     std::vector<std::vector<std::pair<std::int64_t, std::size_t>>> added(nodes);
     if (!dense && out.rounds < kMaxRounds) {
       std::vector<double> phi(nodes), psi(nodes);
       for (std::size_t i = 0; i < nodes; ++i) {
-        phi[i] = -static_cast<double>(px[i]) / scaled.scale();
-        psi[i] = static_cast<double>(py[i]) / scaled.scale();
+        phi[i] = static_cast<double>(u[i]) / scaled.scale();
+        psi[i] = static_cast<double>(v[i]) / scaled.scale();
       }
       const range_max phi_max(phi), psi_max(psi);
       const std::size_t strips = (nodes + kPricingBlock - 1) / kPricingBlock;
       for_rows(strips, cost, [&](std::size_t s, const refine_cost& c) {
-        pricing search{c, scaled, step, px, py, phi_max, psi_max, added};
+        pricing search{c, scaled, step, u, v, phi_max, psi_max, added};
         search.block(s * kPricingBlock, std::min(nodes, (s + 1) * kPricingBlock), 0, nodes);
         for (std::size_t i = s * kPricingBlock; i < std::min(nodes, (s + 1) * kPricingBlock); ++i) {
           search.keep_most_negative(i);
@@ -221,18 +203,13 @@ discrete_plan solve_discrete(const refine_cost& cost, const std::vector<std::int
     out.phi.resize(nodes);
     out.psi.resize(nodes);
     for (std::size_t i = 0; i < nodes; ++i) {
-      out.phi[i] = -static_cast<double>(px[i]) / scaled.scale();
-      out.psi[i] = static_cast<double>(py[i]) / scaled.scale();
+      out.phi[i] = static_cast<double>(u[i]) / scaled.scale();
+      out.psi[i] = static_cast<double>(v[i]) / scaled.scale();
     }
-    for (const auto& [i, j] : arcs)
-      out.arcs.emplace_back(static_cast<std::size_t>(i), static_cast<std::size_t>(j - count));
-    for (int a = 0; a < static_cast<int>(arcs.size()); ++a) {
-      const std::int64_t f = solver.flow(graph::arc(a));
-      if (f > 0) {
-        out.flows.push_back(
-            {static_cast<std::size_t>(arcs[static_cast<std::size_t>(a)].first),
-             static_cast<std::size_t>(arcs[static_cast<std::size_t>(a)].second - count), f});
-      }
+    out.arcs.reserve(arcs.size());
+    for (std::size_t k = 0; k < arcs.size(); ++k) {
+      out.arcs.emplace_back(arcs[k].source, arcs[k].sink);
+      if (solved.flows[k] > 0) out.flows.push_back({arcs[k].source, arcs[k].sink, solved.flows[k]});
     }
     return out;
   }
@@ -250,30 +227,20 @@ std::vector<plan_arc> cheapest_plan(const std::vector<std::pair<std::size_t, std
   std::frexp(largest > 0.0 ? largest : 1.0, &exponent);
   const double scale = std::ldexp(1.0, kCostBits - exponent);
   const double clamp = std::ldexp(1.0, kCostBits + 1);
-  const int count = static_cast<int>(ka.size());
-  std::vector<std::pair<int, int>> links;
+  std::vector<transport_arc> links;
   links.reserve(arcs.size());
-  for (const auto& [i, j] : arcs)
-    links.emplace_back(static_cast<int>(i), count + static_cast<int>(j));
-  graph g;
-  g.build(2 * count, links.begin(), links.end());
-  graph::ArcMap<std::int64_t> arc_cost(g);
+  for (const auto& [i, j] : arcs) links.push_back({i, j});
+  std::vector<std::int64_t> arc_cost(costs.size());
   for (std::size_t k = 0; k < costs.size(); ++k) {
     const double c = std::isnan(costs[k]) ? clamp : std::clamp(costs[k] * scale, -clamp, clamp);
-    arc_cost[graph::arc(static_cast<int>(k))] = static_cast<std::int64_t>(std::llround(c));
+    arc_cost[k] = static_cast<std::int64_t>(std::llround(c));
   }
-  graph::NodeMap<std::int64_t> supply(g);
-  for (int i = 0; i < count; ++i) {
-    supply[graph::node(i)] = ka[static_cast<std::size_t>(i)];
-    supply[graph::node(count + i)] = -kb[static_cast<std::size_t>(i)];
-  }
-  simplex solver(g);
-  solver.costMap(arc_cost).supplyMap(supply);
+  const sparse_transportation_solution solved =
+      solve_sparse_transportation(ka, kb, links, arc_cost);
   std::vector<plan_arc> flows;
-  if (solver.run(simplex::BLOCK_SEARCH) != simplex::OPTIMAL) return flows;
+  if (!solved.optimal()) return flows;
   for (std::size_t k = 0; k < arcs.size(); ++k) {
-    const std::int64_t f = solver.flow(graph::arc(static_cast<int>(k)));
-    if (f > 0) flows.push_back({arcs[k].first, arcs[k].second, f});
+    if (solved.flows[k] > 0) flows.push_back({arcs[k].first, arcs[k].second, solved.flows[k]});
   }
   return flows;
 }

@@ -1,5 +1,5 @@
 // The discrete transport problem of the refine method: masses at the nodes
-// x_i = i / n and y_j = j / n, cost c(x_i, y_j), solved by LEMON's network simplex
+// x_i = i / n and y_j = j / n, cost c(x_i, y_j), solved by a network simplex
 // on a sparse set of arcs that is enlarged until no other arc could lower the cost.
 #ifndef OTBOUNDS_REFINE_PLAN_H
 #define OTBOUNDS_REFINE_PLAN_H

@@ -1,9 +1,10 @@
-// The solver door: the network simplex checked by its optimality certificate
-// (feasible flow, feasible potentials, equal objectives in integers) and its basis
-// tree; the exact LP writer read back by GLPK number for number, and its write
-// errors; starting bases handed to GLPK, refused ones included.
+// The solver door: the network simplex, complete or on a given arc list, checked
+// by its optimality certificate (feasible flow, feasible potentials, equal
+// objectives in integers) and its basis tree; the exact LP writer read back by GLPK number for
+// number, and its write errors; starting bases handed to GLPK, refused ones included.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -267,6 +268,155 @@ TEST(NetworkSimplex, ProportionalIntegersSumExactly) {
     if (sum == 0.0) {
       EXPECT_EQ(k[0], total);
     }
+  }
+}
+
+struct sparse_case {
+  const char* name;
+  std::vector<std::int64_t> supply;
+  std::vector<std::int64_t> demand;
+  std::vector<transport_arc> arcs;
+  std::vector<std::int64_t> costs;
+};
+
+// A band |i - j| <= 1 of an n by n problem plus the arcs of the north-west-corner
+// plan (so that a flow exists), costs far apart and some negative.
+sparse_case banded_case(const char* name, std::size_t n, bool reversed) {
+  sparse_case c{name, {}, {}, {}, {}};
+  for (std::size_t i = 0; i < n; ++i) {
+    c.supply.push_back(static_cast<std::int64_t>(1 + (7 * i) % 5));
+    c.demand.push_back(static_cast<std::int64_t>(1 + (3 * i + 2) % 5));
+  }
+  const std::int64_t gap = std::accumulate(c.supply.begin(), c.supply.end(), std::int64_t{0}) -
+                           std::accumulate(c.demand.begin(), c.demand.end(), std::int64_t{0});
+  c.demand.back() += gap;  // balances; the last demand stays positive here
+  std::vector<std::vector<bool>> kept(n, std::vector<bool>(n, false));
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = i > 0 ? i - 1 : 0; j < std::min(n, i + 2); ++j) kept[i][j] = true;
+  }
+  std::size_t i = 0, j = 0;
+  std::int64_t left_a = c.supply[0], left_b = c.demand[0];
+  while (i < n && j < n) {
+    kept[i][j] = true;
+    const std::int64_t moved = std::min(left_a, left_b);
+    left_a -= moved;
+    left_b -= moved;
+    if (left_a == 0 && ++i < n) left_a = c.supply[i];
+    if (left_b == 0 && ++j < n) left_b = c.demand[j];
+  }
+  for (std::size_t a = 0; a < n; ++a) {
+    for (std::size_t b = 0; b < n; ++b) {
+      if (!kept[a][b]) continue;
+      const auto d = static_cast<std::int64_t>(a) - static_cast<std::int64_t>(b);
+      c.arcs.push_back({a, b});
+      c.costs.push_back(1000 * d * d - static_cast<std::int64_t>((37 * a * b) % 101));
+    }
+  }
+  if (reversed) {
+    std::reverse(c.arcs.begin(), c.arcs.end());
+    std::reverse(c.costs.begin(), c.costs.end());
+  }
+  return c;
+}
+
+const std::vector<sparse_case>& sparse_cases() {
+  static const std::vector<sparse_case> cases = {
+      {"one arc", {7}, {7}, {{0, 0}}, {-3}},
+      {"every flow forced", {4, 4}, {4, 4}, {{0, 0}, {0, 1}, {1, 0}}, {10, 1, 2}},
+      {"arcs in no order, a pair given twice",
+       {3, 5, 2},
+       {4, 4, 2},
+       {{2, 1}, {0, 0}, {1, 2}, {0, 1}, {1, 0}, {2, 2}, {1, 1}, {1, 1}, {0, 2}},
+       {5, 8, -4, 1, 3, 6, 9, 2, 7}},
+      {"big masses and costs",
+       {std::int64_t{1} << 40, 12345},
+       {(std::int64_t{1} << 40) - 5, 12350},
+       {{0, 0}, {0, 1}, {1, 1}},
+       {-(std::int64_t{1} << 40), std::int64_t{1} << 39, 17}},
+      banded_case("a band of 30, sorted by source", 30, false),
+      banded_case("a band of 30, reversed", 30, true),
+  };
+  return cases;
+}
+
+TEST(NetworkSimplex, SparseOptimaCarryTheirCertificate) {
+  for (const sparse_case& c : sparse_cases()) {
+    SCOPED_TRACE(c.name);
+    const std::size_t n = c.supply.size(), m = c.demand.size();
+    const sparse_transportation_solution s =
+        solve_sparse_transportation(c.supply, c.demand, c.arcs, c.costs);
+    ASSERT_TRUE(s.optimal());
+    ASSERT_EQ(s.flows.size(), c.arcs.size());
+    ASSERT_EQ(s.source_potentials.size(), n);
+    ASSERT_EQ(s.sink_potentials.size(), m);
+
+    // Feasible flow on the given arcs: nothing negative, every margin met exactly.
+    std::vector<std::int64_t> out(n, 0), in(m, 0);
+    for (std::size_t k = 0; k < c.arcs.size(); ++k) {
+      EXPECT_GE(s.flows[k], 0) << k;
+      out[c.arcs[k].source] += s.flows[k];
+      in[c.arcs[k].sink] += s.flows[k];
+    }
+    EXPECT_EQ(out, c.supply);
+    EXPECT_EQ(in, c.demand);
+
+    // Feasible potentials: reduced cost >= 0 on every given arc, 0 where flow goes;
+    // with the objectives equal, weak duality makes the flow optimal.
+    __int128 primal = 0, dual = 0;
+    for (std::size_t k = 0; k < c.arcs.size(); ++k) {
+      const std::int64_t reduced =
+          c.costs[k] - s.source_potentials[c.arcs[k].source] - s.sink_potentials[c.arcs[k].sink];
+      EXPECT_GE(reduced, 0) << k;
+      if (s.flows[k] > 0) {
+        EXPECT_EQ(reduced, 0) << k;
+      }
+      primal += static_cast<__int128>(s.flows[k]) * c.costs[k];
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      dual += static_cast<__int128>(c.supply[i]) * s.source_potentials[i];
+    }
+    for (std::size_t j = 0; j < m; ++j) {
+      dual += static_cast<__int128>(c.demand[j]) * s.sink_potentials[j];
+    }
+    EXPECT_TRUE(primal == dual);
+  }
+  // Two cases hand the same problem in opposite orders: one optimum, whatever the
+  // order, so the flows must be reported at the arcs they were found on.
+  const auto cost_of = [](const sparse_case& c) {
+    const sparse_transportation_solution s =
+        solve_sparse_transportation(c.supply, c.demand, c.arcs, c.costs);
+    __int128 total = 0;
+    for (std::size_t k = 0; k < c.arcs.size(); ++k)
+      total += static_cast<__int128>(s.flows[k]) * c.costs[k];
+    return total;
+  };
+  const std::vector<sparse_case>& cases = sparse_cases();
+  EXPECT_TRUE(cost_of(cases[cases.size() - 2]) == cost_of(cases.back()));
+}
+
+TEST(NetworkSimplex, SparseProblemsWithoutAFlowHaveNoOptimum) {
+  const struct {
+    const char* name;
+    std::vector<std::int64_t> supply, demand;
+    std::vector<transport_arc> arcs;
+    std::vector<std::int64_t> costs;
+  } cases[] = {
+      {"a source with no arc", {2, 2}, {2, 2}, {{0, 0}, {0, 1}}, {1, 1}},
+      {"arcs too few to carry the margins", {3, 1}, {1, 3}, {{0, 0}, {1, 1}}, {1, 1}},
+      {"more supply than demand", {3, 4}, {2, 2}, {{0, 0}, {1, 1}, {0, 1}, {1, 0}}, {1, 1, 1, 1}},
+      {"a sink out of range", {1}, {1}, {{0, 1}}, {1}},
+      {"a source out of range", {1}, {1}, {{1, 0}}, {1}},
+      {"a cost missing", {1}, {1}, {{0, 0}}, {}},
+      {"no sinks", {0}, {}, {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const sparse_transportation_solution s =
+        solve_sparse_transportation(c.supply, c.demand, c.arcs, c.costs);
+    EXPECT_EQ(s.status, network_status::infeasible);
+    EXPECT_TRUE(s.flows.empty());
+    EXPECT_TRUE(s.source_potentials.empty());
+    EXPECT_TRUE(s.sink_potentials.empty());
   }
 }
 
