@@ -208,7 +208,8 @@ class power_reader {
   // sqrt(c |u|^p) = sqrt(c) |u|^(p/2); (s c |u|^p)^n = s^n c^n |u|^(pn);
   // -(s c |u|^p) = (-s) c |u|^p; a constant k of known sign times s c |u|^p is
   // sign(k) s |k| c |u|^p, and over k the same with 1/|k|; two readings of the
-  // same u (equal subtrees, so equal functions) multiply to s s' c c' |u|^(p+p').
+  // same |u| (equal subtrees up to leading negations, so |u| the same function)
+  // multiply to s s' c c' |u|^(p+p').
   std::optional<power_of_absolute> read(int i) const {
     const Node& n = node(i);
     const auto kind = kind_of(n.type);
@@ -250,7 +251,7 @@ class power_reader {
         const auto a = read(n.left);
         const auto b = read(n.right);
         if (a && b) {
-          if (!same(a->operand, b->operand)) return std::nullopt;
+          if (!same(unsigned_part(a->operand), unsigned_part(b->operand))) return std::nullopt;
           return power_of_absolute{a->sign * b->sign, a->power + b->power, a->operand};
         }
         if (a) return scaled(a, n.right, false);
@@ -332,6 +333,12 @@ class power_reader {
       return r;
     }
     return std::nullopt;
+  }
+
+  // u without its leading negations: |-u| = |u|, and -u is affine when u is.
+  int unsigned_part(int i) const {
+    while (node(i).type == code(Kind::Negation)) i = node(i).left;
+    return i;
   }
 
   bool same(int i, int j) const {
