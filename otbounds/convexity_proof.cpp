@@ -210,7 +210,21 @@ class power_reader {
   // sign(k) s |k| c |u|^p, and over k the same with 1/|k|; two readings of the
   // same |u| (equal subtrees up to leading negations, so |u| the same function)
   // multiply to s s' c c' |u|^(p+p').
+  // Every p kept is a multiple of 2^-20 below 2^20, so the sums, halvings and
+  // products by whole numbers up to 64 that build it are exact in doubles, and
+  // the test p >= 1 is a test on the true exponent.
   std::optional<power_of_absolute> read(int i) const {
+    const auto r = reading_of(i);
+    if (!r) return r;
+    const double scaled_power = std::ldexp(r->power, 20);
+    if (!(r->power >= 0.0 && r->power < 0x1p20 && scaled_power == std::trunc(scaled_power))) {
+      return std::nullopt;
+    }
+    return r;
+  }
+
+ private:
+  std::optional<power_of_absolute> reading_of(int i) const {
     const Node& n = node(i);
     const auto kind = kind_of(n.type);
     if (!kind) return std::nullopt;
@@ -278,7 +292,6 @@ class power_reader {
     return std::nullopt;
   }
 
- private:
   const Node& node(int i) const { return tree_[static_cast<std::size_t>(i)]; }
 
   bool has_variable(int i) const {
