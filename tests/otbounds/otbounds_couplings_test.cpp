@@ -289,6 +289,8 @@ const closed_form kClosedForms[] = {
     {"positive part crossing", "6*x*(1-x)", "1", "(x-y+sqrt(sqr(x-y)))/2", "monotone", 1, 32},
     {"cube of |x-y|", "1", "2*y", "sqrt(sqr(x-y))^3", "monotone", 1, 140},  // E(sqrt U - U)^3
     {"-|x-y| uniform", "1", "1", "-(sqrt(sqr(x-y)))", "antitone", -1, 2},   // -E|2U-1|
+    // -E|2U-1|^(3/2) = -integral over [-1, 1] of |v|^(3/2) dv / 2 = -2/5.
+    {"-|x-y|^(3/2) uniform", "1", "1", "-(sqrt(sqrt(sqr(x-y)))^3)", "antitone", -2, 5},
     // Equal densities: the plan runs along the kink x = y.
     {"W1 equal", "6*x*(1-x)", "6*y*(1-y)", "sqrt(sqr(x-y))", "monotone", 0, 1},
     {"positive part equal", "2*x", "2*y", "(x-y+sqrt(sqr(x-y)))/2", "monotone", 0, 1},
