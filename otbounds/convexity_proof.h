@@ -26,7 +26,11 @@ struct convexity_outcome {
 // right. Gives up after max_pieces pieces or below pieces of width 2^-40 (a second
 // derivative that is not bounded). disproved means some piece's second derivative
 // has the wrong sign throughout, or a slope provably jumps the wrong way. kinks
-// counts the points where an operand's sign changes. h is not changed.
+// counts the points where an operand's sign changes. When that stays undecided,
+// h is read as c |u|^p (or -c |u|^p for concave) with u affine in t, c >= 0 and
+// p >= 1 built from sqrt, sqr, whole powers and products, which is convex (concave)
+// on the whole line without any derivative of h: then proved, 1 piece, 1 kink when
+// u changes sign on [lo, hi]. h is not changed.
 convexity_outcome prove_shape(const expression& h, curvature shape, double lo, double hi,
                               int max_pieces = 20000);
 

@@ -191,14 +191,30 @@ TEST(OtboundsConvexity, ShapesOfFunctionsWithKinks) {
       // there (or the minimum, for concave).
       {"sqrt(sqr(t-1/3))", curvature::convex, sign_verdict::proved, 1},
       {"exp(sqrt(sqr(t-1/3)))+sqrt(sqr(t+1/5))", curvature::convex, sign_verdict::proved, 2},
-      // |u|^3 = max(u^3, -u^3) near 1/5, but -u^3 is not convex there.
-      {"sqrt(sqr(t+1/5))^3", curvature::convex, sign_verdict::undecided, 0},
+      // |u|^3 = max(u^3, -u^3) near 1/5 fails (-u^3 is not convex there), but
+      // |u|^3 is a convex non-decreasing power of |u|, u affine.
+      {"sqrt(sqr(t+1/5))^3", curvature::convex, sign_verdict::proved, 1},
       {"-(sqrt(sqr(t-1/3)))", curvature::concave, sign_verdict::proved, 1},
       {"t^2-sqrt(sqr(t-1/3))", curvature::convex, sign_verdict::undecided, 0},
       // Not a maximum: sqr is not monotone; cos is not.
       {"cos(sqrt(sqr(t-1/3)))", curvature::concave, sign_verdict::undecided, 0},
-      // |t|^(3/2): its second derivative is unbounded at 0.
-      {"sqrt(sqrt(sqr(t))^3)", curvature::convex, sign_verdict::undecided, 0},
+      // |t|^(3/2) and like powers |u|^p, p >= 1: h'' is unbounded at the kink, so
+      // they are proved as powers of |u|, u affine, without derivatives.
+      {"sqrt(sqrt(sqr(t))^3)", curvature::convex, sign_verdict::proved, 1},
+      {"sqrt(sqrt(sqr(t)))^3", curvature::convex, sign_verdict::proved, 1},
+      {"sqrt(sqr(t))*sqrt(sqrt(sqr(t)))", curvature::convex, sign_verdict::proved, 1},
+      {"2*sqrt(sqrt(sqr(1/3-t/2)))^5/3", curvature::convex, sign_verdict::proved, 1},
+      {"sqrt(sqrt(sqr(t-3)))^3", curvature::convex, sign_verdict::proved, 0},
+      {"-(sqrt(sqrt(sqr(t)))^3)", curvature::concave, sign_verdict::proved, 1},
+      {"(-2)*sqrt(sqrt(sqr(t)))^3", curvature::concave, sign_verdict::proved, 1},
+      // Not convex (or not concave) next to the kink: never proved.
+      {"-(sqrt(sqrt(sqr(t)))^3)", curvature::convex, sign_verdict::disproved, 0},
+      {"(-2)*sqrt(sqrt(sqr(t)))^3", curvature::convex, sign_verdict::disproved, 0},
+      {"sqrt(sqrt(sqr(t)))^3", curvature::concave, sign_verdict::disproved, 0},
+      {"sqrt(sqrt(sqr(t)))", curvature::convex, sign_verdict::disproved, 0},   // |t|^(1/2)
+      {"sqrt(sqrt(sqr(t)))", curvature::concave, sign_verdict::undecided, 0},  // a cusp
+      {"sqrt(sqr(t))*sqrt(sqrt(sqr(t-1/3)))", curvature::convex, sign_verdict::disproved, 0},
+      {"sqrt(sqr(t))^3-sqrt(sqr(t))", curvature::convex, sign_verdict::disproved, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.h);
@@ -273,6 +289,8 @@ const closed_form kClosedForms[] = {
     {"positive part crossing", "6*x*(1-x)", "1", "(x-y+sqrt(sqr(x-y)))/2", "monotone", 1, 32},
     {"cube of |x-y|", "1", "2*y", "sqrt(sqr(x-y))^3", "monotone", 1, 140},  // E(sqrt U - U)^3
     {"-|x-y| uniform", "1", "1", "-(sqrt(sqr(x-y)))", "antitone", -1, 2},   // -E|2U-1|
+    // -E|2U-1|^(3/2) = -integral over [-1, 1] of |v|^(3/2) dv / 2 = -2/5.
+    {"-|x-y|^(3/2) uniform", "1", "1", "-(sqrt(sqrt(sqr(x-y)))^3)", "antitone", -2, 5},
     // Equal densities: the plan runs along the kink x = y.
     {"W1 equal", "6*x*(1-x)", "6*y*(1-y)", "sqrt(sqr(x-y))", "monotone", 0, 1},
     {"positive part equal", "2*x", "2*y", "(x-y+sqrt(sqr(x-y)))/2", "monotone", 0, 1},
@@ -309,6 +327,103 @@ TEST(OtboundsCouplings, AntitoneKinkInsideTheSquare) {
     EXPECT_LE(json_value(o.out, "lower"), exact.inf()) << o.out;
     EXPECT_GE(json_value(o.out, "upper"), exact.sup()) << o.out;
     EXPECT_LE(json_value(o.out, "width"), std::strtod(tol, nullptr)) << o.out;
+  }
+}
+
+// A value computed at 256 bits with rounding to nearest, rounded outward to
+// doubles and widened by 2^-60, far more than the few roundings at 256 bits.
+interval outward(const mpfr_t r) {
+  return interval(mpfr_get_d(r, MPFR_RNDD) - 0x1p-60, mpfr_get_d(r, MPFR_RNDU) + 0x1p-60);
+}
+
+// Driver's densities, cost |x - y|^(3/2): with t = G(y), |t - G^-1(t)| = G(y) - y =
+// y(1 - y^2)/2 and dt = (3/2)(1 - y^2) dy, so the cost is
+// (3/2) 2^(-3/2) integral y^(3/2) (1 - y^2)^(5/2) dy, and s = y^2 turns the
+// integral into B(5/4, 7/2)/2: (3/8) 2^(-1/2) Gamma(5/4) Gamma(7/2) / Gamma(19/4).
+interval power_driver_reference() {
+  mpfr_t r, g;
+  mpfr_inits2(256, r, g, static_cast<mpfr_ptr>(nullptr));
+  mpfr_set_d(g, 1.25, MPFR_RNDN);
+  mpfr_gamma(r, g, MPFR_RNDN);
+  mpfr_set_d(g, 3.5, MPFR_RNDN);
+  mpfr_gamma(g, g, MPFR_RNDN);
+  mpfr_mul(r, r, g, MPFR_RNDN);
+  mpfr_set_d(g, 4.75, MPFR_RNDN);
+  mpfr_gamma(g, g, MPFR_RNDN);
+  mpfr_div(r, r, g, MPFR_RNDN);
+  mpfr_set_ui(g, 2, MPFR_RNDN);
+  mpfr_sqrt(g, g, MPFR_RNDN);
+  mpfr_div(r, r, g, MPFR_RNDN);
+  mpfr_mul_d(r, r, 0.375, MPFR_RNDN);
+  const interval out = outward(r);
+  mpfr_clears(r, g, static_cast<mpfr_ptr>(nullptr));
+  return out;
+}
+
+// Uniform to 2y, cost |x - y|^(3/2): integral (sqrt(t) - t)^(3/2) dt, t = s^2, is
+// 2 B(7/2, 5/2) = 2 Gamma(7/2) Gamma(5/2) / Gamma(6) = 3 pi / 128.
+interval power_2y_reference() {
+  mpfr_t r;
+  mpfr_init2(r, 256);
+  mpfr_const_pi(r, MPFR_RNDN);
+  mpfr_mul_ui(r, r, 3, MPFR_RNDN);
+  mpfr_div_ui(r, r, 128, MPFR_RNDN);
+  const interval out = outward(r);
+  mpfr_clear(r);
+  return out;
+}
+
+interval rational(double numerator, double denominator) {
+  return interval(numerator) / interval(denominator);
+}
+
+// Powers |u|^p of an affine u, p >= 1, whose second derivative is unbounded at the
+// kink or whose kink no dyadic point isolates: auto must prove the comonotone
+// coupling and reach 1e-6. |x - y - 1/5|^3: with the driver's densities
+// x - y = G(y) - y <= 2/(3 sqrt 3) < 1/5 (no kink crossed), the cost is
+// integral (1/5 - (y - y^3)/2)^3 (3/2)(1 - y^2) dy = 73/56000; with 2y,
+// x - y = s^2 - s, the cost is integral (s - s^2 + 1/5)^3 2s ds = 193/3500.
+TEST(OtboundsCouplings, PowersOfTheDistanceAreEnclosedByTheMonotoneMethod) {
+  const char* driver = "(3/2)*(-(y^2)+1)";
+  const struct {
+    const char* name;
+    const char* nu;
+    const char* cost;
+    interval exact;
+  } cases[] = {
+      {"3/2 driver", driver, "sqrt(sqrt(sqr(x-y)))^3", power_driver_reference()},
+      {"3/2 driver product", driver, "sqrt(sqr(x-y))*sqrt(sqrt(sqr(x-y)))",
+       power_driver_reference()},
+      {"3/2 driver root of cube", driver, "sqrt(sqrt(sqr(x-y))^3)", power_driver_reference()},
+      {"3/2 2y", "2*y", "sqrt(sqrt(sqr(x-y)))^3", power_2y_reference()},
+      {"3/2 2y product", "2*y", "sqrt(sqr(y-x))*sqrt(sqrt(sqr(x-y)))", power_2y_reference()},
+      {"3/2 2y root of cube", "2*y", "sqrt(sqrt(sqr(y-x))^3)", power_2y_reference()},
+      {"shifted cube driver", driver, "sqrt(sqr(x-y-1/5))^3", rational(73, 56000)},
+      {"shifted cube 2y", "2*y", "sqrt(sqr(x-y-1/5))^3", rational(193, 3500)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const outcome o = run({"--json", "--nu", c.nu, "--cost", c.cost});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(json_text(o.out, "method"), "monotone") << o.out;
+    EXPECT_NE(json_text(o.out, "note").find("convex on [-1, 1]"), std::string::npos) << o.out;
+    EXPECT_LE(json_value(o.out, "lower"), c.exact.inf()) << o.out;
+    EXPECT_GE(json_value(o.out, "upper"), c.exact.sup()) << o.out;
+    EXPECT_LE(json_value(o.out, "width"), 1e-6) << o.out;
+  }
+}
+
+// Costs h(x - y) with a kink and h not convex (nor concave) are never given a
+// coupling proof: |x - y|^(1/2) has a cusp, |x - y|^3 - |x - y| a slope that falls
+// by 2 at 0, |x - y| |x - y - 1/3|^(1/2) a cusp at 1/3.
+TEST(OtboundsCouplings, KinksOfCostsThatAreNotConvexAreNotProved) {
+  const char* costs[] = {"sqrt(sqrt(sqr(x-y)))", "sqrt(sqr(x-y))^3-sqrt(sqr(x-y))",
+                         "sqrt(sqr(x-y))*sqrt(sqrt(sqr(x-y-1/3)))"};
+  for (const char* cost : costs) {
+    SCOPED_TRACE(cost);
+    for (coupling kind : {coupling::comonotone, coupling::antitone}) {
+      EXPECT_FALSE(prove_by_difference(parsed(cost), kind).proved);
+    }
   }
 }
 
