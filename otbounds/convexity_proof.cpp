@@ -375,7 +375,7 @@ convexity_outcome power_shape(const expression& h, curvature shape, double lo, d
   convexity_outcome outcome{sign_verdict::undecided, 1, 0};
   if (h.tree.empty()) return outcome;
   const power_reader reader(h.tree);
-  const auto r = reader.read(static_cast<int>(h.tree.size()) - 1);
+  const auto r = reader.read(root_of(h.tree));
   const int want = shape == curvature::convex ? 1 : -1;
   if (!r || r->sign != want || !(r->power >= 1.0)) return outcome;
   domain box;
@@ -383,6 +383,7 @@ convexity_outcome power_shape(const expression& h, curvature shape, double lo, d
   const interval u = eval_subtree(h.tree, r->operand, box);
   outcome.kinks = !u.isEmpty() && u.inf() < 0.0 && u.sup() > 0.0 ? 1 : 0;
   outcome.verdict = sign_verdict::proved;
+  outcome.power = r->power;
   return outcome;
 }
 

@@ -14,6 +14,7 @@ struct convexity_outcome {
   sign_verdict verdict;  // proved: h has the shape asked for on [lo, hi]
   int pieces;            // pieces of the cover evaluated
   int kinks;             // piece boundaries where the smooth branch of h changes
+  double power = 0.0;    // > 0: proved as h = c |u|^power, u affine (no pieces needed)
 };
 
 // h is a formula in the variable t, defined on [lo, hi]. Bisects [lo, hi] until on

@@ -1,5 +1,7 @@
 #include "otbounds/coupling_proof.h"
 
+#include <sstream>
+
 #include "otbounds/convexity_proof.h"
 #include "otbounds/cost_rewriting.h"
 #include "otbounds/sign_proof.h"
@@ -54,11 +56,20 @@ coupling_proof prove_by_difference(const expression& cost, coupling kind) {
   const convexity_outcome c =
       prove_shape(h, co ? curvature::convex : curvature::concave, -1.0, 1.0);
   switch (c.verdict) {
-    case sign_verdict::proved:
+    case sign_verdict::proved: {
+      // A power of |u| is proved by its form, a piecewise cover by its pieces.
+      std::ostringstream why;
+      if (c.power > 0.0) {
+        why << "as " << (co ? "" : "-") << "c |u|^p with c >= 0, u affine, p = " << c.power
+            << " >= 1";
+      } else {
+        why << counted(c.pieces, "piece") << ", slope jumps " << (co ? ">= 0" : "<= 0") << " at "
+            << counted(c.kinks, "kink");
+      }
       return {true, "the cost is h(x-y) with h(t) = " + h.text + " " + shape + " on [-1, 1] (" +
-                        counted(c.pieces, "piece") + ", slope jumps " + (co ? ">= 0" : "<= 0") +
-                        " at " + counted(c.kinks, "kink") + "), so c(x,y)+c(x',y') " +
-                        (co ? "<=" : ">=") + " c(x,y')+c(x',y) for x<x', y<y'"};
+                        why.str() + "), so c(x,y)+c(x',y') " + (co ? "<=" : ">=") +
+                        " c(x,y')+c(x',y) for x<x', y<y'"};
+    }
     case sign_verdict::disproved:
       return {false, "the cost is h(x-y) with h not " + shape + " on [-1, 1]"};
     case sign_verdict::undecided:
