@@ -15,31 +15,9 @@
 #include <vector>
 
 #include "otbounds/run.h"
+#include "tests/support/otbounds_cli.h"
 
 namespace {
-
-struct outcome {
-  int status;
-  std::string out, err;
-};
-
-outcome run(std::vector<std::string> args) {
-  args.insert(args.begin(), "otbounds");
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::ostringstream out, err;
-  const int status = run_otbounds(static_cast<int>(args.size()), argv.data(), out, err);
-  return {status, out.str(), err.str()};
-}
-
-// The number after "key": in a one-line JSON object.
-double json_value(const std::string& json, const std::string& key) {
-  const std::size_t at = json.find("\"" + key + "\": ");
-  EXPECT_NE(at, std::string::npos) << key;
-  if (at == std::string::npos) return 0.0;
-  return std::strtod(json.c_str() + at + key.size() + 4, nullptr);
-}
 
 // A closed form evaluated in 256-bit interval arithmetic; the doubles around it.
 class reference {
@@ -122,7 +100,7 @@ struct refused_case {
 // A rejected text gives one line; a rejected option adds the line pointing to --help.
 void expect_refused(const refused_case& c, int lines = 1) {
   SCOPED_TRACE(c.name);
-  const outcome o = run(c.args);
+  const cli_outcome o = run_cli(c.args);
   EXPECT_EQ(o.status, 2);
   EXPECT_EQ(o.out, "");
   EXPECT_EQ(o.err.find("otbounds: " + std::string(c.option)), 0u) << o.err;
@@ -154,7 +132,7 @@ TEST(OtboundsChecks, CostsNotDefinedAndBoundedOnTheSquareAreRefused) {
 TEST(OtboundsChecks, CostsDefinedOnTheSquareAreAccepted) {
   for (const char* cost : {"sqrt(x)", "sqrt(sqr(x-y)+1)", "ln(x+1)", "1/(x+1)", "x/(y+1)"}) {
     SCOPED_TRACE(cost);
-    const outcome o = run({"--cost", cost, "--method", "grid", "-n", "8"});
+    const cli_outcome o = run_cli({"--cost", cost, "--method", "grid", "-n", "8"});
     EXPECT_EQ(o.status, 0) << o.err;
   }
 }
@@ -206,7 +184,7 @@ TEST(OtboundsChecks, NormalisedProblemsAreEnclosed) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const outcome o = run(c.args);
+    const cli_outcome o = run_cli(c.args);
     ASSERT_EQ(o.status, 0) << o.err;
     reference exact;
     c.exact(exact.get());
@@ -217,7 +195,7 @@ TEST(OtboundsChecks, NormalisedProblemsAreEnclosed) {
 }
 
 TEST(OtboundsChecks, NormalisedRunPrintsAnEnclosureOfTheMass) {
-  const outcome o = run({"--normalise", "--mu", "exp(x)/(2.718281828-1)", "--nu", "1"});
+  const cli_outcome o = run_cli({"--normalise", "--mu", "exp(x)/(2.718281828-1)", "--nu", "1"});
   ASSERT_EQ(o.status, 0) << o.err;
   const std::size_t at = o.out.find("mu in [");
   ASSERT_NE(at, std::string::npos) << o.out;
@@ -243,11 +221,11 @@ TEST(OtboundsChecks, OptionSpellings) {
   for (const refused_case& c : refused) expect_refused(c, 2);
   for (const char* n : {" 10", "10 ", " 10 ", "\t10"}) {
     SCOPED_TRACE(std::string("-n \"") + n + "\"");
-    const outcome o = run({"--method", "grid", "--json", "-n", n});
+    const cli_outcome o = run_cli({"--method", "grid", "--json", "-n", n});
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(json_value(o.out, "n"), 10.0);
   }
-  const outcome tol = run({"--json", "--tol", " 1e-3 "});
+  const cli_outcome tol = run_cli({"--json", "--tol", " 1e-3 "});
   EXPECT_EQ(tol.status, 0) << tol.err;
 }
 
@@ -267,7 +245,7 @@ TEST(OtboundsChecks, LongTextsAreQuotedCut) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const outcome o = run(c.args);
+    const cli_outcome o = run_cli(c.args);
     EXPECT_EQ(o.status, 2);
     EXPECT_FALSE(o.err.empty());
     EXPECT_LT(o.err.size(), 300u) << o.err.substr(0, 300);
@@ -279,7 +257,7 @@ TEST(OtboundsChecks, AutoWithAnLpFileRunsTheGrid) {
   ASSERT_NE(mkdtemp(pattern), nullptr);
   const std::filesystem::path folder = pattern;
   const std::string file = (folder / "auto.lp").string();
-  const outcome o = run({"--lp", file, "-n", "5", "--json"});
+  const cli_outcome o = run_cli({"--lp", file, "-n", "5", "--json"});
   EXPECT_EQ(o.status, 0) << o.err;
   EXPECT_NE(o.out.find("\"method\": \"grid\""), std::string::npos) << o.out;
   EXPECT_NE(o.out.find("grid method chosen for --lp"), std::string::npos) << o.out;
@@ -303,7 +281,7 @@ TEST(OtboundsChecks, NoteNamesRoundedConstantsAndTheQuadratureOrder) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const outcome o = run(c.args);
+    const cli_outcome o = run_cli(c.args);
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_NE(o.out.find("mass quadrature of order 4 (mu) and 4 (nu)"), std::string::npos) << o.out;
     if (c.present == nullptr) {
@@ -315,7 +293,7 @@ TEST(OtboundsChecks, NoteNamesRoundedConstantsAndTheQuadratureOrder) {
 }
 
 TEST(OtboundsChecks, HelpStatesTheNewRules) {
-  const outcome o = run({"--help"});
+  const cli_outcome o = run_cli({"--help"});
   for (const char* words : {"--normalise", "nearest double",
                             "defined and bounded on the unit square", "1e-9", "--lp with auto"}) {
     EXPECT_NE(o.out.find(words), std::string::npos) << words;

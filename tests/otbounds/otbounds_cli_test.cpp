@@ -1,5 +1,7 @@
 // The command line of otbounds: options, the checks made before any work (each
 // naming its option, exit status 2), and the text and JSON output.
+#include "tests/support/otbounds_cli.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -14,29 +16,6 @@
 #include "otbounds/run.h"
 
 namespace {
-
-struct outcome {
-  int status;
-  std::string out, err;
-};
-
-outcome run(std::vector<std::string> args) {
-  args.insert(args.begin(), "otbounds");
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::ostringstream out, err;
-  const int status = run_otbounds(static_cast<int>(args.size()), argv.data(), out, err);
-  return {status, out.str(), err.str()};
-}
-
-// The number after "key": in a one-line JSON object.
-double json_value(const std::string& json, const std::string& key) {
-  const std::size_t at = json.find("\"" + key + "\": ");
-  EXPECT_NE(at, std::string::npos) << key;
-  if (at == std::string::npos) return 0.0;
-  return std::strtod(json.c_str() + at + key.size() + 4, nullptr);
-}
 
 struct rejected_case {
   const char* name;
@@ -88,7 +67,7 @@ TEST(OtboundsCli, RejectsBadInputBeforeAnyWorkWithStatusTwo) {
   };
   for (const rejected_case& c : cases) {
     SCOPED_TRACE(c.name);
-    const outcome o = run(c.args);
+    const cli_outcome o = run_cli(c.args);
     EXPECT_EQ(o.status, 2);
     EXPECT_EQ(o.out, "");
     EXPECT_NE(o.err.find(std::string("otbounds: ") + c.option), std::string::npos) << o.err;
@@ -98,14 +77,14 @@ TEST(OtboundsCli, RejectsBadInputBeforeAnyWorkWithStatusTwo) {
 
 TEST(OtboundsCli, ParserOutputStaysOffStandardOutput) {
   testing::internal::CaptureStdout();
-  const outcome o = run({"--mu", "x y"});
+  const cli_outcome o = run_cli({"--mu", "x y"});
   const std::string printed = testing::internal::GetCapturedStdout();
   EXPECT_EQ(o.status, 2);
   EXPECT_EQ(printed, "");
 }
 
 TEST(OtboundsCli, HelpListsEveryOptionAndExamples) {
-  const outcome o = run({"--help"});
+  const cli_outcome o = run_cli({"--help"});
   EXPECT_EQ(o.status, 0);
   for (const char* word : {"--mu", "--nu", "--cost", "--method", "-n", "--tol", "--lp", "--json",
                            "--progress", "Examples:"}) {
@@ -114,7 +93,7 @@ TEST(OtboundsCli, HelpListsEveryOptionAndExamples) {
 }
 
 TEST(OtboundsCli, DefaultRunPrintsAnEnclosureOfTwoOver105) {
-  const outcome o = run({});
+  const cli_outcome o = run_cli({});
   EXPECT_EQ(o.status, 0) << o.err;
   EXPECT_NE(o.out.find("method:    monotone"), std::string::npos) << o.out;
   const std::size_t open = o.out.find("enclosure: [");
@@ -142,7 +121,7 @@ TEST(OtboundsCli, JsonHasTheDocumentedKeysAndAutoPicksAntitone) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.method);
-    const outcome o = run(c.args);
+    const cli_outcome o = run_cli(c.args);
     EXPECT_EQ(o.status, 0) << o.err;
     for (const char* key :
          {"lower", "upper", "width", "method", "n", "eps", "seconds", "note", "phases"}) {
@@ -155,11 +134,11 @@ TEST(OtboundsCli, JsonHasTheDocumentedKeysAndAutoPicksAntitone) {
     EXPECT_GE(json_value(o.out, "upper"), -25.0 / 84.0);
     EXPECT_LT(json_value(o.out, "upper") - json_value(o.out, "lower"), c.max_width);
   }
-  EXPECT_EQ(json_value(run({"--json", "--method", "grid", "-n", "40"}).out, "n"), 40.0);
+  EXPECT_EQ(json_value(run_cli({"--json", "--method", "grid", "-n", "40"}).out, "n"), 40.0);
 }
 
 TEST(OtboundsCli, ProgressBarGoesToStandardError) {
-  const outcome o = run({"--progress", "--method", "grid", "-n", "20"});
+  const cli_outcome o = run_cli({"--progress", "--method", "grid", "-n", "20"});
   EXPECT_EQ(o.status, 0);
   EXPECT_NE(o.err.find("100%"), std::string::npos) << o.err;
   EXPECT_EQ(o.out.find('%'), std::string::npos);
@@ -178,7 +157,7 @@ class OtboundsLpFile : public testing::Test {
 
 TEST_F(OtboundsLpFile, GridWritesItsProgrammeInCplexFormat) {
   const std::string file = (folder_ / "grid.lp").string();
-  const outcome o = run({"--method", "grid", "-n", "3", "--lp", file});
+  const cli_outcome o = run_cli({"--method", "grid", "-n", "3", "--lp", file});
   EXPECT_EQ(o.status, 0) << o.err;
   std::ifstream in(file);
   std::stringstream text;
@@ -191,7 +170,7 @@ TEST_F(OtboundsLpFile, GridWritesItsProgrammeInCplexFormat) {
 
 TEST_F(OtboundsLpFile, UnwritableFileGivesStatusOne) {
   const std::string file = (folder_ / "missing" / "grid.lp").string();
-  const outcome o = run({"--method", "grid", "-n", "3", "--lp", file});
+  const cli_outcome o = run_cli({"--method", "grid", "-n", "3", "--lp", file});
   EXPECT_EQ(o.status, 1);
   EXPECT_NE(o.err.find("--lp: cannot open " + file + ": No such file or directory"),
             std::string::npos)

@@ -19,37 +19,9 @@
 #include "otbounds/run.h"
 #include "otbounds/smoothness.h"
 #include "otbounds/transport_problem.h"
+#include "tests/support/otbounds_cli.h"
 
 namespace {
-
-struct outcome {
-  int status;
-  std::string out, err;
-};
-
-outcome run(std::vector<std::string> args) {
-  args.insert(args.begin(), "otbounds");
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::ostringstream out, err;
-  const int status = run_otbounds(static_cast<int>(args.size()), argv.data(), out, err);
-  return {status, out.str(), err.str()};
-}
-
-double json_value(const std::string& json, const std::string& key) {
-  const std::size_t at = json.find("\"" + key + "\": ");
-  EXPECT_NE(at, std::string::npos) << key;
-  if (at == std::string::npos) return 0.0;
-  return std::strtod(json.c_str() + at + key.size() + 4, nullptr);
-}
-
-std::string json_text(const std::string& json, const std::string& key) {
-  const std::size_t at = json.find("\"" + key + "\": \"");
-  if (at == std::string::npos) return "";
-  const std::size_t from = at + key.size() + 5;
-  return json.substr(from, json.find('"', from) - from);
-}
 
 expression parsed(const std::string& text) {
   expression e;
@@ -304,7 +276,7 @@ const closed_form kClosedForms[] = {
 TEST(OtboundsCouplings, ClosedFormsAreEnclosedNarrowlyByTheMethodAutoPicks) {
   for (const closed_form& c : kClosedForms) {
     SCOPED_TRACE(c.name);
-    const outcome o = run({"--json", "--mu", c.mu, "--nu", c.nu, "--cost", c.cost});
+    const cli_outcome o = run_cli({"--json", "--mu", c.mu, "--nu", c.nu, "--cost", c.cost});
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(json_text(o.out, "method"), c.method) << o.out;
     const interval exact = interval(c.numerator) / interval(c.denominator);
@@ -321,7 +293,8 @@ TEST(OtboundsCouplings, AntitoneKinkInsideTheSquare) {
   const interval exact = antitone_kink_reference();
   for (const char* tol : {"1e-6", "1e-9"}) {
     SCOPED_TRACE(tol);
-    const outcome o = run({"--json", "--nu", "2*y", "--cost", "-(sqrt(sqr(x-y)))", "--tol", tol});
+    const cli_outcome o =
+        run_cli({"--json", "--nu", "2*y", "--cost", "-(sqrt(sqr(x-y)))", "--tol", tol});
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(json_text(o.out, "method"), "antitone");
     EXPECT_LE(json_value(o.out, "lower"), exact.inf()) << o.out;
@@ -403,7 +376,7 @@ TEST(OtboundsCouplings, PowersOfTheDistanceAreEnclosedByTheMonotoneMethod) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const outcome o = run({"--json", "--nu", c.nu, "--cost", c.cost});
+    const cli_outcome o = run_cli({"--json", "--nu", c.nu, "--cost", c.cost});
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(json_text(o.out, "method"), "monotone") << o.out;
     EXPECT_NE(json_text(o.out, "note").find("convex on [-1, 1]"), std::string::npos) << o.out;
@@ -439,7 +412,7 @@ TEST(OtboundsCouplings, RequestedMethodsNameTheirProof) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.cost);
-    const outcome o = run({"--json", "--method", c.method, "--cost", c.cost});
+    const cli_outcome o = run_cli({"--json", "--method", c.method, "--cost", c.cost});
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(json_text(o.out, "method"), c.method);
     EXPECT_NE(o.out.find(c.words), std::string::npos) << o.out;
@@ -449,7 +422,7 @@ TEST(OtboundsCouplings, RequestedMethodsNameTheirProof) {
 // A cost with no provable monotone or antitone coupling falls back to refine and
 // says which proofs failed.
 TEST(OtboundsCouplings, AutoFallsBackToRefineAndSaysWhy) {
-  const outcome o = run({"--json", "--cost", "sin(3*(x-y))", "--tol", "1e-3"});
+  const cli_outcome o = run_cli({"--json", "--cost", "sin(3*(x-y))", "--tol", "1e-3"});
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(json_text(o.out, "method"), "refine");
   const std::string note = json_text(o.out, "note");
@@ -469,7 +442,7 @@ TEST(OtboundsCouplings, ProgressShowsTheProofsAndTheRefinement) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.cost);
-    const outcome o = run({"--progress", "--cost", c.cost});
+    const cli_outcome o = run_cli({"--progress", "--cost", c.cost});
     EXPECT_EQ(o.status, 0);
     EXPECT_NE(o.err.find(c.proof), std::string::npos) << o.err;
     EXPECT_NE(o.err.find("% quadrature"), std::string::npos) << o.err;
@@ -509,7 +482,7 @@ TEST(OtboundsCouplings, RandomProblemsAgreeWithTheGrid) {
     };
     for (const auto& c : costs) {
       SCOPED_TRACE(mu + " | " + nu + " | " + c.cost);
-      const outcome o = run({"--json", "--mu", mu, "--nu", nu, "--cost", c.cost});
+      const cli_outcome o = run_cli({"--json", "--mu", mu, "--nu", nu, "--cost", c.cost});
       ASSERT_EQ(o.status, 0) << o.err;
       EXPECT_EQ(json_text(o.out, "method"), c.method);
       EXPECT_LE(json_value(o.out, "width"), 1e-6);

@@ -14,23 +14,9 @@
 
 #include "lp/glpk_adapter.h"
 #include "otbounds/run.h"
+#include "tests/support/otbounds_cli.h"
 
 namespace {
-
-struct outcome {
-  int status;
-  std::string out, err;
-};
-
-outcome run(std::vector<std::string> args) {
-  args.insert(args.begin(), "otbounds");
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::ostringstream out, err;
-  const int status = run_otbounds(static_cast<int>(args.size()), argv.data(), out, err);
-  return {status, out.str(), err.str()};
-}
 
 std::string file_contents(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -64,7 +50,7 @@ TEST_F(OtboundsLpExport, AFailedWriteOrCloseExitsWithStatusOne) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const outcome o = run({"--method", "grid", "-n", "10", "--lp", c.path});
+    const cli_outcome o = run_cli({"--method", "grid", "-n", "10", "--lp", c.path});
     EXPECT_EQ(o.status, 1);
     // One line: what could not be done to which file, and the system's reason.
     EXPECT_EQ(o.err.rfind("otbounds: --lp: cannot ", 0), 0u) << o.err;
@@ -78,7 +64,7 @@ TEST_F(OtboundsLpExport, BothMarginsSumToTheSameExactValue) {
   for (const char* n : {"1", "3", "40"}) {
     SCOPED_TRACE(n);
     const std::string file = (folder_ / "grid.lp").string();
-    const outcome o = run({"--method", "grid", "-n", n, "--nu", "2*y", "--lp", file});
+    const cli_outcome o = run_cli({"--method", "grid", "-n", n, "--nu", "2*y", "--lp", file});
     ASSERT_EQ(o.status, 0) << o.err;
     double mu_sum = 0.0, nu_sum = 0.0;
     {
@@ -110,7 +96,7 @@ TEST_F(OtboundsLpExport, AnExactSolverFindsTheProgrammeFeasibleAndSolvesIt) {
     SCOPED_TRACE(cost);
     const std::string file = (folder_ / "grid.lp").string();
     const std::string report = (folder_ / "glpsol.txt").string();
-    const outcome o = run({"--method", "grid", "-n", "40", "--cost", cost, "--lp", file});
+    const cli_outcome o = run_cli({"--method", "grid", "-n", "40", "--cost", cost, "--lp", file});
     ASSERT_EQ(o.status, 0) << o.err;
     const std::string command = "glpsol --lp '" + file + "' --exact > '" + report + "' 2>&1";
     const int status = std::system(command.c_str());
