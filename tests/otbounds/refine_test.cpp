@@ -23,6 +23,7 @@
 #include "otbounds/refine_moments.h"
 #include "otbounds/run.h"
 #include "otbounds/transport_problem.h"
+#include "tests/support/otbounds_cli.h"
 
 namespace {
 
@@ -361,16 +362,9 @@ TEST(RefineCommandLine, MethodIsNamedAndChecked) {
   };
   for (const cli_case& c : cases) {
     SCOPED_TRACE(c.args[1]);
-    std::vector<std::string> args = c.args;
-    args.insert(args.begin(), "otbounds");
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::ostringstream out, err;
-    const int status = run_otbounds(static_cast<int>(args.size()), argv.data(), out, err);
-    EXPECT_EQ(status, c.status);
-    EXPECT_NE((c.status == 0 ? out.str() : err.str()).find(c.out), std::string::npos)
-        << out.str() << err.str();
+    const cli_outcome o = run_cli(c.args);
+    EXPECT_EQ(o.status, c.status);
+    EXPECT_NE((c.status == 0 ? o.out : o.err).find(c.out), std::string::npos) << o.out << o.err;
   }
 }
 
