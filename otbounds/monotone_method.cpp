@@ -253,10 +253,12 @@ constexpr int kIdleSplits = 2;
 // resolution of the quantile enclosures dominates.
 constexpr std::size_t kStallCheckFrom = 1024;
 constexpr double kStall = 0.7;
-// Records evaluated at most by the refinement (a few seconds): long texts get
-// fewer pieces rather than minutes of work. A piece evaluates the cost and its
-// derivatives a few times and each density a few dozen times (quantile steps).
-constexpr double kQuadratureRecords = 5e8;
+// Records evaluated at most by the refinement (compiled, a few nanoseconds each:
+// seconds, not minutes): long texts get fewer pieces rather than minutes of work,
+// while the driver's problem still gets the 65 536 pieces that --tol 1e-13 needs.
+// A piece evaluates the cost and its derivatives a few times and each density a
+// few dozen times (quantile steps).
+constexpr double kQuadratureRecords = 2e9;
 constexpr double kDensityEvaluationsPerPiece = 40.0;
 
 double total_width(const std::vector<piece>& pieces) {

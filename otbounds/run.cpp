@@ -26,6 +26,10 @@ namespace {
 // computed for minutes.
 constexpr double kGridRecords = 5e8;
 
+// Cost records refine takes at most: it then ends within seconds (a cost of 6 000
+// records took 17 s, one of 96 000 did not end in 14 minutes).
+constexpr std::size_t kRefineCostRecords = 1000;
+
 // The largest n whose grid stays within kGridRecords for this cost.
 int largest_grid(const transport_problem& problem) {
   const double records = static_cast<double>(problem.cost.tree.size());
@@ -98,23 +102,44 @@ int run_otbounds(int argc, char** argv, std::ostream& out, std::ostream& err) {
     progress.finish();
     err << "otbounds: --method " << method_name(plan.method) << ": " << plan.reason << ", so the "
         << (plan.method == chosen_method::antitone ? "antitone" : "comonotone")
-        << " coupling is not known to be optimal; use --method grid\n";
+        << " coupling is not known to be optimal; use --method refine or grid\n";
     return 2;
+  }
+  // refine evaluates the cost and its derivatives over many thousands of boxes at
+  // every level: a long cost is left to the grid, whose work is bounded by -n.
+  if (plan.method == chosen_method::refine && problem.cost.tree.size() > kRefineCostRecords) {
+    if (opts.method == method_choice::refine) {
+      progress.finish();
+      err << "otbounds: --method refine: the cost has " << problem.cost.tree.size()
+          << " records, more than the " << kRefineCostRecords
+          << " refine takes; use --method grid\n";
+      return 2;
+    }
+    plan = {chosen_method::grid, true,
+            plan.reason + "; the cost is too long for refine (" +
+                std::to_string(problem.cost.tree.size()) + " records): grid"};
   }
   const bool use_grid = plan.method == chosen_method::grid;
 
-  if (use_grid && opts.n > largest_grid(problem)) {
-    progress.finish();
-    err << "otbounds: -n: a grid of " << opts.n << " cells per marginal on a cost of "
-        << problem.cost.tree.size() << " records needs too many evaluations; use -n "
-        << largest_grid(problem) << " or less\n";
-    return 2;
+  // The grid's work grows with n^2 times the cost's records. Asked for by name, a
+  // grid too large is refused with the n that fits; chosen by auto, it takes that n.
+  int n = opts.n;
+  if (use_grid && n > largest_grid(problem)) {
+    if (opts.method == method_choice::grid) {
+      progress.finish();
+      err << "otbounds: -n: a grid of " << opts.n << " cells per marginal on a cost of "
+          << problem.cost.tree.size() << " records needs too many evaluations; use -n "
+          << largest_grid(problem) << " or less\n";
+      return 2;
+    }
+    n = largest_grid(problem);
+    plan.reason += "; n = " + std::to_string(n) + " cells, the most that this cost allows";
   }
   transport_bounds bounds;
   lp_outcome lp;
   switch (plan.method) {
     case chosen_method::grid:
-      bounds = grid_bounds(problem, opts.n, opts.lp_file, lp, progress);
+      bounds = grid_bounds(problem, n, opts.lp_file, lp, progress);
       break;
     case chosen_method::monotone:
       bounds = monotone_bounds(problem, opts.tol, progress);
@@ -129,8 +154,8 @@ int run_otbounds(int argc, char** argv, std::ostream& out, std::ostream& err) {
       if (opts.method == method_choice::automatic &&
           !(std::isfinite(bounds.value.inf()) && std::isfinite(bounds.value.sup()))) {
         plan.reason += "; refine gave no finite bound: grid";
-        bounds = grid_bounds(problem, std::min(opts.n, largest_grid(problem)), opts.lp_file, lp,
-                             progress);
+        bounds =
+            grid_bounds(problem, std::min(n, largest_grid(problem)), opts.lp_file, lp, progress);
       }
       break;
   }

@@ -301,3 +301,28 @@ TEST(OtboundsChecks, HelpStatesTheNewRules) {
 }
 
 }  // namespace
+
+// refine's work grows with the cost's records and has no budget of its own, so a
+// long cost that no coupling proof covers goes to the grid (auto) or is refused
+// (asked for by name). The cost is sin(3(x-y)) plus 200 terms that add nothing.
+TEST(OtboundsChecks, LongCostsAreLeftToTheGrid) {
+  std::string cost = "sin(3*(x-y))";
+  for (int k = 0; k < 200; ++k) cost += "+0*x*y";
+  const cli_outcome asked = run_cli({"--method", "refine", "--cost", cost});
+  EXPECT_EQ(asked.status, 2);
+  EXPECT_NE(asked.err.find("--method refine: the cost has"), std::string::npos) << asked.err;
+  EXPECT_NE(asked.err.find("use --method grid"), std::string::npos) << asked.err;
+
+  const cli_outcome chosen = run_cli({"--json", "-n", "40", "--cost", cost});
+  ASSERT_EQ(chosen.status, 0) << chosen.err;
+  EXPECT_EQ(json_text(chosen.out, "method"), "grid");
+  EXPECT_NE(json_text(chosen.out, "note").find("too long for refine"), std::string::npos)
+      << chosen.out;
+  // The same problem as sin(3(x-y)) alone: the enclosure of the short cost's grid
+  // and this one must overlap.
+  const cli_outcome plain =
+      run_cli({"--json", "--method", "grid", "-n", "40", "--cost", "sin(3*(x-y))"});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_LE(json_value(chosen.out, "lower"), json_value(plain.out, "upper"));
+  EXPECT_LE(json_value(plain.out, "lower"), json_value(chosen.out, "upper"));
+}
