@@ -75,10 +75,12 @@ struct double_double {
 // all; with m <= 1000 (which the range forces) that is 2^13 u^2 < 2^-92.
 [[gnu::always_inline]] inline bool power_double_double(double a, unsigned m, long highest,
                                                        double_double& value, bool& exact) {
+  // Checked first: ilogb of an infinity or a NaN is INT_MAX, whose successor overflows.
+  if (!(a >= DBL_MIN) || !(a <= DBL_MAX)) return false;
   const int e = std::ilogb(a);
   const long low = static_cast<long>(m) * e;
   const long high = static_cast<long>(m) * (e + 1);
-  if (!(a >= DBL_MIN) || !(a <= DBL_MAX) || low < -900 || high > highest) return false;
+  if (low < -900 || high > highest) return false;
   double_double base{a, 0.0};
   bool first = true;
   exact = true;

@@ -251,6 +251,12 @@ TEST(IntervalPower, ExactWhenRepresentableAndPolesHandled) {
       {"[2^600]^2", [] { return power(interval(0x1p600), 2); }, kPlusInfty},
       {"[2^-600]^2", [] { return power(interval(0x1p-600), 2); },
        interval(0.0, std::numeric_limits<double>::denorm_min())},
+      // Unbounded bases beyond the cube: an infinite end point is no double to
+      // power, and the finite one still gets its exact power.
+      {"[1,inf]^4", [] { return power(interval(1.0, kInf), 4); }, interval(1.0, kInf)},
+      {"[-inf,-2]^5", [] { return power(interval(-kInf, -2.0), 5); }, interval(-kInf, -32.0)},
+      {"[-inf,-2]^6", [] { return power(interval(-kInf, -2.0), 6); }, interval(64.0, kInf)},
+      {"[2,inf]^-4", [] { return power(interval(2.0, kInf), -4); }, interval(0.0, 0.0625)},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
