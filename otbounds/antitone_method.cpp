@@ -4,8 +4,9 @@
 #include "otbounds/monotone_method.h"
 
 transport_problem reflected_problem(const transport_problem& problem) {
-  transport_problem out;
-  out.mu = problem.mu;
+  // Everything else carries over: the reflection keeps each density's mass (and
+  // the enclosures a normalised problem divides by) and its quadrature order.
+  transport_problem out = problem;
   out.nu = reflected(problem.nu, "y");
   out.cost = reflected(problem.cost, "y");
   return out;

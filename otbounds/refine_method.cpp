@@ -1,7 +1,6 @@
 #include "otbounds/refine_method.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "otbounds/density_integral.h"
+#include "otbounds/phase_clock.h"
 #include "otbounds/refine_cost.h"
 #include "otbounds/refine_dual.h"
 #include "otbounds/refine_moments.h"
@@ -55,17 +55,11 @@
 
 namespace {
 
-using clock_type = std::chrono::steady_clock;
-
 constexpr int kFirstNodes = 64;
 constexpr int kGiveUpNodes = 256;
 // Pieces per half-cell for the lower bound of the mass a diagonal pair keeps in place.
 constexpr int kSharedPieces = 8;
 const double kInfinity = std::numeric_limits<double>::infinity();
-
-double seconds_since(clock_type::time_point start) {
-  return std::chrono::duration<double>(clock_type::now() - start).count();
-}
 
 double upper(const interval& v) {
   return v.isEmpty() || std::isnan(v.sup()) ? kInfinity : v.sup();
@@ -276,12 +270,12 @@ transport_bounds refine_bounds(const transport_problem& problem, double tol, pro
   int n = kFirstNodes;
   std::vector<std::pair<std::size_t, std::size_t>> hint;
   std::size_t arcs = 0;
+  phase_clock clock(result.phases);
   for (;;) {
-    const auto round = clock_type::now();
+    clock.start("grid of " + std::to_string(n) + " cells");
     const grid_result r = solve_grid(problem, cost, fx, fy, n, hint, tol, progress);
     hint = r.support;
     arcs = r.arcs;
-    result.phases.push_back({"grid of " + std::to_string(n) + " cells", seconds_since(round)});
     const interval both = best.intersect(r.value);
     if (!both.isEmpty()) best = both;
     eps = r.eps;
@@ -294,7 +288,9 @@ transport_bounds refine_bounds(const transport_problem& problem, double tol, pro
     if (failed && n >= kGiveUpNodes) break;
     n *= 2;
   }
+  clock.stop();
   result.value = best;
+  result.eps = eps;
   progress.finish();
   char eps_text[32];
   std::snprintf(eps_text, sizeof eps_text, "%.2g", eps);

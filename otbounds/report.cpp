@@ -104,7 +104,7 @@ std::string json_report(const transport_bounds& b) {
       << ", \"upper\": " << json_number(decimal_up(b.value.sup(), 17))
       << ", \"width\": " << json_number(decimal_up(b.value.width(), 17))
       << ", \"method\": " << json_string(b.method) << ", \"n\": " << b.resolution << ", \""
-      << (b.method == "grid" ? "cells" : "pieces") << "\": " << b.resolution
+      << (b.method == "grid" || b.method == "refine" ? "cells" : "pieces") << "\": " << b.resolution
       << ", \"eps\": " << json_number(decimal_up(b.eps, 17))
       << ", \"seconds\": " << json_number(decimal_up(total_seconds(b), 6))
       << ", \"note\": " << json_string(b.note) << ", \"phases\": {";

@@ -106,18 +106,24 @@ int run_otbounds(int argc, char** argv, std::ostream& out, std::ostream& err) {
     return 2;
   }
   // refine evaluates the cost and its derivatives over many thousands of boxes at
-  // every level: a long cost is left to the grid, whose work is bounded by -n.
-  if (plan.method == chosen_method::refine && problem.cost.tree.size() > kRefineCostRecords) {
-    if (opts.method == method_choice::refine) {
-      progress.finish();
-      err << "otbounds: --method refine: the cost has " << problem.cost.tree.size()
-          << " records, more than the " << kRefineCostRecords
-          << " refine takes; use --method grid\n";
-      return 2;
+  // every level, so a long cost is left to the grid, whose work is bounded by -n;
+  // and it integrates the densities as given, so a normalised problem is too.
+  if (plan.method == chosen_method::refine) {
+    std::string why;
+    if (problem.cost.tree.size() > kRefineCostRecords) {
+      why = "the cost has " + std::to_string(problem.cost.tree.size()) +
+            " records, more than the " + std::to_string(kRefineCostRecords) + " refine takes";
+    } else if (problem.normalised) {
+      why = "refine does not divide the densities by their masses (--normalise)";
     }
-    plan = {chosen_method::grid, true,
-            plan.reason + "; the cost is too long for refine (" +
-                std::to_string(problem.cost.tree.size()) + " records): grid"};
+    if (!why.empty()) {
+      if (opts.method == method_choice::refine) {
+        progress.finish();
+        err << "otbounds: --method refine: " << why << "; use --method grid\n";
+        return 2;
+      }
+      plan = {chosen_method::grid, true, plan.reason + "; " + why + ": grid"};
+    }
   }
   const bool use_grid = plan.method == chosen_method::grid;
 

@@ -16,10 +16,12 @@ struct phase_time {
 
 struct transport_bounds {
   interval value;      // contains the optimal-transport cost
-  std::string method;  // "grid", "monotone" or "antitone"
-  int resolution = 0;  // grid: cells per marginal; otherwise pieces of [0, 1] in t
-  double eps = NAN;    // the last width target of a refinement (none for the grid)
-  std::string note;    // how the run ended or what it proved, for the reader
+  std::string method;  // "grid", "monotone", "antitone" or "refine"
+  int resolution = 0;  // grid, refine: cells per marginal; otherwise pieces of [0, 1] in t
+  // monotone, antitone: the last width target of the refinement; refine: the
+  // proved dual violation eps, integrated; none for the grid.
+  double eps = NAN;
+  std::string note;  // how the run ended or what it proved, for the reader
   std::vector<phase_time> phases;
 };
 

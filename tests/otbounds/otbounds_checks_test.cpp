@@ -316,7 +316,7 @@ TEST(OtboundsChecks, LongCostsAreLeftToTheGrid) {
   const cli_outcome chosen = run_cli({"--json", "-n", "40", "--cost", cost});
   ASSERT_EQ(chosen.status, 0) << chosen.err;
   EXPECT_EQ(json_text(chosen.out, "method"), "grid");
-  EXPECT_NE(json_text(chosen.out, "note").find("too long for refine"), std::string::npos)
+  EXPECT_NE(json_text(chosen.out, "note").find("more than the 1000 refine takes: grid"), std::string::npos)
       << chosen.out;
   // The same problem as sin(3(x-y)) alone: the enclosure of the short cost's grid
   // and this one must overlap.
@@ -325,4 +325,40 @@ TEST(OtboundsChecks, LongCostsAreLeftToTheGrid) {
   ASSERT_EQ(plain.status, 0) << plain.err;
   EXPECT_LE(json_value(chosen.out, "lower"), json_value(plain.out, "upper"));
   EXPECT_LE(json_value(plain.out, "lower"), json_value(chosen.out, "upper"));
+}
+
+// Every method answers for the normalised problem: with --mu "2" --normalise the
+// problem is the driver's (mu = 1), whose exact values are known.
+TEST(OtboundsChecks, EveryMethodDividesByTheMass) {
+  const struct {
+    const char* cost;
+    const char* method;  // what auto picks
+    double exact;
+  } cases[] = {
+      {"(x-y)^2", "monotone", 2.0 / 105.0},
+      {"-((x-y)^2)", "antitone", -25.0 / 84.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cost);
+    const cli_outcome o = run_cli({"--json", "--mu", "2", "--normalise", "--cost", c.cost});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(json_text(o.out, "method"), c.method);
+    EXPECT_LE(json_value(o.out, "lower"), c.exact);
+    EXPECT_GE(json_value(o.out, "upper"), c.exact);
+  }
+  // refine integrates the densities as given: auto takes the grid instead, and
+  // asking for refine by name is refused.
+  const cli_outcome chosen =
+      run_cli({"--json", "-n", "60", "--mu", "2", "--normalise", "--cost", "sin(3*(x-y))"});
+  ASSERT_EQ(chosen.status, 0) << chosen.err;
+  EXPECT_EQ(json_text(chosen.out, "method"), "grid");
+  const cli_outcome plain =
+      run_cli({"--json", "--method", "grid", "-n", "60", "--cost", "sin(3*(x-y))"});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_LE(json_value(chosen.out, "lower"), json_value(plain.out, "upper"));
+  EXPECT_LE(json_value(plain.out, "lower"), json_value(chosen.out, "upper"));
+  const cli_outcome asked =
+      run_cli({"--method", "refine", "--mu", "2", "--normalise", "--cost", "sin(3*(x-y))"});
+  EXPECT_EQ(asked.status, 2);
+  EXPECT_NE(asked.err.find("--normalise"), std::string::npos) << asked.err;
 }
