@@ -166,6 +166,8 @@ cost = (x-y)^2, whose exact value is 2/105.
                       refine    any cost; grids of hat functions, refined
                                 until the width is below --tol; potentials
                                 proved feasible by interval branch and bound
+                                (costs of at most 1000 records, and not with
+                                --normalise: auto takes the grid then)
                       auto      the first of monotone, antitone whose
                                 coupling is proved optimal, else refine
   -n, --cells N     cells per marginal for grid (default 300, at most 4096)
