@@ -8,6 +8,7 @@
 #include "domain/domain.h"
 #include "domain/eval.h"
 #include "expression/tree.h"
+#include "otbounds/bounded.h"
 #include "otbounds/cost_rewriting.h"
 #include "otbounds/smoothness.h"
 
@@ -32,10 +33,6 @@
 namespace {
 
 constexpr double kSmallestPiece = 0x1p-40;
-
-bool bounded(const interval& v) {
-  return !v.isEmpty() && std::isfinite(v.inf()) && std::isfinite(v.sup());
-}
 
 struct smooth_branch {
   expression value, slope, curve;  // b, b', b''

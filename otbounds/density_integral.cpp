@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "otbounds/bounded.h"
 #include "otbounds/derivative_size.h"
 
 namespace {
@@ -19,10 +20,6 @@ constexpr std::size_t kLargestTree = 50000;
 constexpr std::size_t kExactSumPieces = 64;
 
 const double kFactorial[] = {1.0, 1.0, 2.0, 6.0, 24.0};
-
-bool bounded(const interval& v) {
-  return !v.isEmpty() && std::isfinite(v.inf()) && std::isfinite(v.sup());
-}
 
 // The exact integral of (x - c)^k over [a, b], enclosed: ((b - c)^(k+1) - (a - c)^(k+1)) / (k + 1).
 interval moment(double a, double b, double c, int k) {

@@ -13,6 +13,7 @@
 #include "domain/domain.h"
 #include "domain/eval.h"
 #include "expression/tree.h"
+#include "otbounds/bounded.h"
 #include "otbounds/cost_rewriting.h"
 #include "otbounds/density_integral.h"
 #include "otbounds/derivative_size.h"
@@ -43,10 +44,6 @@
 // piece keeps their intersection.
 
 namespace {
-
-bool bounded(const interval& v) {
-  return !v.isEmpty() && std::isfinite(v.inf()) && std::isfinite(v.sup());
-}
 
 // Quantile enclosures of both marginals at one t.
 struct quantiles {

@@ -6,6 +6,7 @@
 #include <limits>
 #include <thread>
 
+#include "otbounds/bounded.h"
 #include "otbounds/range_max.h"
 
 // Why v[i] bounds the violation.
@@ -53,9 +54,6 @@ double upper(const interval& v) {
 }
 double lower(const interval& v) {
   return v.isEmpty() || std::isnan(v.inf()) ? -kInfinity : v.inf();
-}
-bool bounded(const interval& v) {
-  return !v.isEmpty() && std::isfinite(v.inf()) && std::isfinite(v.sup());
 }
 // The lower end of an enclosure of c, or -inf unless the enclosure is bounded: an
 // unbounded one may hide a point where c is not defined (a pole on the box's

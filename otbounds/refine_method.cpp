@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "lp/network_simplex.h"
+#include "otbounds/bounded.h"
 #include "otbounds/density_integral.h"
 #include "otbounds/phase_clock.h"
 #include "otbounds/refine_cost.h"
@@ -67,27 +69,6 @@ double upper(const interval& v) {
 double lower(const interval& v) {
   return v.isEmpty() || std::isnan(v.inf()) ? -kInfinity : v.inf();
 }
-bool bounded(const interval& v) {
-  return !v.isEmpty() && std::isfinite(v.inf()) && std::isfinite(v.sup());
-}
-
-// Integers K_i >= 0 summing to exactly 2^40, proportional to the mass centres.
-std::vector<std::int64_t> integer_masses(const std::vector<hat_moments>& hats) {
-  double total = 0.0;
-  for (const hat_moments& m : hats) total += std::max(m.mass.mid(), 0.0);
-  std::vector<std::int64_t> k(hats.size(), 0);
-  const auto scale = static_cast<std::int64_t>(kPlanMassScale);
-  std::int64_t sum = 0;
-  for (std::size_t i = 0; i < hats.size(); ++i) {
-    const double share = total > 0.0 ? std::max(hats[i].mass.mid(), 0.0) / total : 0.0;
-    k[i] = static_cast<std::int64_t>(std::floor(share * kPlanMassScale));
-    sum += k[i];
-  }
-  const auto largest = std::max_element(k.begin(), k.end()) - k.begin();
-  k[static_cast<std::size_t>(largest)] += scale - sum;
-  return k;
-}
-
 // (a - inf w)+ summed over the nodes, rounded up: the mass that may have to move.
 interval excess(const std::vector<std::int64_t>& k, const std::vector<hat_moments>& hats) {
   interval sum(0.0);
@@ -148,8 +129,16 @@ grid_result solve_grid(const transport_problem& problem, const refine_cost& cost
   const std::vector<hat_moments> mx = hat_moments_of(problem.mu, "x", n);
   const std::vector<hat_moments> my = hat_moments_of(problem.nu, "y", n);
 
-  const std::vector<std::int64_t> ka = integer_masses(mx);
-  const std::vector<std::int64_t> kb = integer_masses(my);
+  // Integers summing to exactly 2^40, proportional to the centres of the masses.
+  const auto mass_centres = [](const std::vector<hat_moments>& hats) {
+    std::vector<double> c;
+    c.reserve(hats.size());
+    for (const hat_moments& m : hats) c.push_back(m.mass.mid());
+    return c;
+  };
+  const auto total = static_cast<std::int64_t>(kPlanMassScale);
+  const std::vector<std::int64_t> ka = proportional_integers(mass_centres(mx), total);
+  const std::vector<std::int64_t> kb = proportional_integers(mass_centres(my), total);
   const discrete_plan plan = solve_discrete(cost, ka, kb, n, hint);
   progress.show(phase, 0.5);
   grid_result out;

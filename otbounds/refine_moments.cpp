@@ -7,6 +7,7 @@
 #include "domain/domain.h"
 #include "domain/eval.h"
 #include "expression/tree.h"
+#include "otbounds/bounded.h"
 
 // Why the moments hold.
 //
@@ -69,10 +70,6 @@ side_weights weights_for(bool falling) {
     }
   }
   return w;
-}
-
-bool bounded(const interval& v) {
-  return !v.isEmpty() && std::isfinite(v.inf()) && std::isfinite(v.sup());
 }
 
 class density_parts {

@@ -4,12 +4,9 @@
 
 #include "domain/eval.h"
 #include "expression/node_kinds.h"
+#include "otbounds/bounded.h"
 
 namespace {
-
-bool bounded(const interval& v) {
-  return !v.isEmpty() && std::isfinite(v.inf()) && std::isfinite(v.sup());
-}
 
 bool away_from_zero(const interval& v) {
   return bounded(v) && (v.inf() > 0.0 || v.sup() < 0.0);
