@@ -22,6 +22,7 @@
 #include "lp/glpk_adapter.h"
 #include "monge/dual.h"
 #include "monge/primal.h"
+#include "tests/support/exact.h"
 #include "tests/support/lp_certificate.h"
 
 namespace {
@@ -87,55 +88,6 @@ class in_temp_folder : public testing::Test {
   }
   std::filesystem::path previous_;
   std::filesystem::path folder_;
-};
-
-// Exact values at 256 bits: enough to hold sums and products of a few doubles
-// without rounding.
-class exact {
- public:
-  exact() { mpfr_init2(v_, 256); }
-  explicit exact(double d) : exact() { mpfr_set_d(v_, d, MPFR_RNDN); }
-  exact(const exact& other) : exact() { mpfr_set(v_, other.v_, MPFR_RNDN); }
-  exact& operator=(const exact& other) {
-    mpfr_set(v_, other.v_, MPFR_RNDN);
-    return *this;
-  }
-  ~exact() { mpfr_clear(v_); }
-  friend exact operator+(const exact& a, const exact& b) {
-    exact r;
-    mpfr_add(r.v_, a.v_, b.v_, MPFR_RNDN);
-    return r;
-  }
-  friend exact operator-(const exact& a, const exact& b) {
-    exact r;
-    mpfr_sub(r.v_, a.v_, b.v_, MPFR_RNDN);
-    return r;
-  }
-  friend exact operator*(const exact& a, const exact& b) {
-    exact r;
-    mpfr_mul(r.v_, a.v_, b.v_, MPFR_RNDN);
-    return r;
-  }
-  friend exact operator/(const exact& a, const exact& b) {
-    exact r;
-    mpfr_div(r.v_, a.v_, b.v_, MPFR_RNDN);
-    return r;
-  }
-  // f applied to this value, for MPFR's functions of one argument.
-  exact map(int (*f)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t)) const {
-    exact r;
-    f(r.v_, v_, MPFR_RNDN);
-    return r;
-  }
-  friend bool operator<(const exact& a, const exact& b) { return mpfr_less_p(a.v_, b.v_) != 0; }
-  // True when [lo, hi] holds the value.
-  bool inside(const interval& x) const {
-    return mpfr_cmp_d(v_, x.inf()) >= 0 && mpfr_cmp_d(v_, x.sup()) <= 0;
-  }
-  double nearest() const { return mpfr_get_d(v_, MPFR_RNDN); }
-
- private:
-  mpfr_t v_;
 };
 
 // Exact mass of 3/2·(1 - y²) on [a, b]: 3/2·(b - a) - 1/2·(b³ - a³).

@@ -23,49 +23,10 @@
 #include "otbounds/refine_moments.h"
 #include "otbounds/run.h"
 #include "otbounds/transport_problem.h"
+#include "tests/support/exact.h"
 #include "tests/support/otbounds_cli.h"
 
 namespace {
-
-// A 256-bit MPFR number with the few operations the references need.
-class exact {
- public:
-  exact() { mpfr_init2(v_, 256); }
-  explicit exact(double d) : exact() { mpfr_set_d(v_, d, MPFR_RNDN); }
-  exact(const exact& other) : exact() { mpfr_set(v_, other.v_, MPFR_RNDN); }
-  exact& operator=(const exact& other) {
-    mpfr_set(v_, other.v_, MPFR_RNDN);
-    return *this;
-  }
-  ~exact() { mpfr_clear(v_); }
-  friend exact operator+(const exact& a, const exact& b) { return apply(mpfr_add, a, b); }
-  friend exact operator-(const exact& a, const exact& b) { return apply(mpfr_sub, a, b); }
-  friend exact operator*(const exact& a, const exact& b) { return apply(mpfr_mul, a, b); }
-  friend exact operator/(const exact& a, const exact& b) { return apply(mpfr_div, a, b); }
-  static exact e_to(double d) { return unary(mpfr_exp, d); }
-  static exact sine(double d) { return unary(mpfr_sin, d); }
-  static exact cosine(double d) { return unary(mpfr_cos, d); }
-  // Inside [lo, hi], with the exact comparison.
-  bool within(double lo, double hi) const {
-    return mpfr_cmp_d(v_, lo) >= 0 && mpfr_cmp_d(v_, hi) <= 0;
-  }
-  double nearest() const { return mpfr_get_d(v_, MPFR_RNDN); }
-
- private:
-  using binary_op = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_srcptr, mpfr_rnd_t);
-  using unary_op = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t);
-  static exact apply(binary_op op, const exact& a, const exact& b) {
-    exact r;
-    op(r.v_, a.v_, b.v_, MPFR_RNDN);
-    return r;
-  }
-  static exact unary(unary_op op, double d) {
-    exact r(d);
-    op(r.v_, r.v_, MPFR_RNDN);
-    return r;
-  }
-  mpfr_t v_;
-};
 
 exact q(double numerator, double denominator) {
   return exact(numerator) / exact(denominator);
