@@ -47,6 +47,18 @@ void BM_EvalueCost(benchmark::State& state) {
 }
 BENCHMARK(BM_EvalueCost);
 
+// The copy of that box alone (and its release), which Evalue's by-value argument
+// costs every call: Evalue's own work is BM_EvalueCost minus this.
+void BM_CopyOfTheCostBox(benchmark::State& state) {
+  domain box = unit_box("x");
+  box.intervals["y"] = interval(0.5, 0.75);
+  for (auto _ : state) {
+    domain copy = box;
+    benchmark::DoNotOptimize(copy);
+  }
+}
+BENCHMARK(BM_CopyOfTheCostBox);
+
 // The same cost without the copy of the box.
 void BM_EvalSubtreeCost(benchmark::State& state) {
   const expression cost("(x-y)^2");

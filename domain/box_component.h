@@ -14,6 +14,31 @@ inline interval missing_component() {
   return interval();
 }
 
+// Whether two variable names are the same. Names are a few bytes: a byte loop
+// here beats a call to memcmp.
+inline bool same_name(const std::string& a, const std::string& b) {
+  const std::size_t n = a.size();
+  if (n != b.size()) return false;
+  const char* p = a.data();
+  const char* q = b.data();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (p[i] != q[i]) return false;
+  }
+  return true;
+}
+
+// The order of a box's names (std::string's: bytes compared as unsigned char,
+// then a prefix first), without a call to memcmp: negative when a comes first.
+inline int compare_names(const std::string& a, const std::string& b) {
+  const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto p = static_cast<unsigned char>(a[i]);
+    const auto q = static_cast<unsigned char>(b[i]);
+    if (p != q) return p < q ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
 // The component of box named name, or missing_component() when the box lacks it.
 // box is not changed.
 inline interval component_or_zero(const domain& box, const std::string& name) {
@@ -22,7 +47,7 @@ inline interval component_or_zero(const domain& box, const std::string& name) {
   constexpr std::size_t kScanned = 4;
   if (box.intervals.size() <= kScanned) {
     for (const auto& [key, value] : box.intervals) {
-      if (key.size() == name.size() && key == name) return value;
+      if (same_name(key, name)) return value;
     }
     return missing_component();
   }

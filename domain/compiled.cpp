@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "domain/box_component.h"
 #include "domain/eval_rules.h"
 #include "expression/tree.h"
 
@@ -47,6 +48,12 @@ compiled_expression::compiled_expression(const std::vector<Node>& tree, int root
       variables_.push_back(record(i).symbol);
     }
   }
+  in_name_order_.resize(variables_.size());
+  for (std::size_t k = 0; k < variables_.size(); ++k) in_name_order_[k] = static_cast<int>(k);
+  std::sort(in_name_order_.begin(), in_name_order_.end(), [&](int a, int b) {
+    return compare_names(variables_[static_cast<std::size_t>(a)],
+                         variables_[static_cast<std::size_t>(b)]) < 0;
+  });
   for (const std::string& name : variables_) {
     const auto it = std::find(names.begin(), names.end(), name);
     binding_.push_back(it == names.end() ? -1 : static_cast<int>(it - names.begin()));
@@ -104,7 +111,22 @@ compiled_expression::compiled_expression(const std::vector<Node>& tree, int root
       continue;
     }
     out = add_register(interval(), false);
-    steps_.push_back({rule_function(info->kind), out, left, right});
+    step s{rule_function(info->kind), form::rule, 0, out, left, right};
+    if (info->kind == Kind::Sum) {
+      s.how = form::sum;
+    } else if (info->kind == Kind::Difference) {
+      s.how = form::difference;
+    } else if (info->kind == Kind::Product) {
+      s.how = form::product;
+    } else if (info->kind == Kind::Power && constant[static_cast<std::size_t>(right)]) {
+      // The power's rule reads its exponent's upper bound; a constant one is read
+      // here, once. Without an integer exponent the rule gives the whole line.
+      if (const auto n = integer_exponent(registers_[static_cast<std::size_t>(right)].sup())) {
+        s.how = form::power;
+        s.exponent = *n;
+      }
+    }
+    steps_.push_back(s);
   }
   result_ = register_of[static_cast<std::size_t>(root)];
   // Nothing is known of a subtree that is missing, so nothing is known of the
@@ -114,13 +136,46 @@ compiled_expression::compiled_expression(const std::vector<Node>& tree, int root
 
 interval compiled_expression::run() const {
   interval* r = registers_.data();
-  for (const step& s : steps_) r[s.out] = s.rule(r[s.left], r[s.right]);
+  for (const step& s : steps_) {
+    const interval& left = r[s.left];
+    switch (s.how) {
+      case form::sum:
+        r[s.out] = left + r[s.right];
+        break;
+      case form::difference:
+        r[s.out] = left - r[s.right];
+        break;
+      case form::product:
+        r[s.out] = left * r[s.right];
+        break;
+      case form::power:
+        r[s.out] = power(left, s.exponent);
+        break;
+      case form::rule:
+        r[s.out] = s.rule(left, r[s.right]);
+        break;
+    }
+  }
   return r[result_];
 }
 
 interval compiled_expression::operator()(const domain& box) const {
-  for (std::size_t k = 0; k < variables_.size(); ++k) {
-    registers_[k] = component_or_zero(box, variables_[k]);
+  const auto& components = box.intervals;
+  // A box of a few names more than the expression reads is read in one pass
+  // alongside the names in the same order; a larger one is searched per name.
+  if (components.size() > 2 * variables_.size() + 4) {
+    for (std::size_t k = 0; k < variables_.size(); ++k) {
+      registers_[k] = component_or_zero(box, variables_[k]);
+    }
+    return run();
+  }
+  auto it = components.begin();
+  for (const int k : in_name_order_) {
+    const std::string& name = variables_[static_cast<std::size_t>(k)];
+    int order = -1;
+    while (it != components.end() && (order = compare_names(it->first, name)) < 0) ++it;
+    registers_[static_cast<std::size_t>(k)] =
+        it != components.end() && order == 0 ? it->second : missing_component();
   }
   return run();
 }

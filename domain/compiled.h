@@ -44,9 +44,16 @@ class compiled_expression {
   const std::vector<std::string>& variables() const { return variables_; }
 
  private:
+  // How a step computes: the frequent operators are called directly (no call
+  // through a pointer), a power of a constant integer exponent skips reading the
+  // exponent; every other operator goes through its rule.
+  enum class form : unsigned char { rule, sum, difference, product, power };
+
   // registers[out] = rule(registers[left], registers[right]).
   struct step {
     operator_function rule;
+    form how;
+    int exponent;  // form::power: the exponent, read once from its constant register
     int out;
     int left;
     int right;
@@ -57,6 +64,7 @@ class compiled_expression {
   std::vector<step> steps_;
   std::vector<std::string> variables_;  // register k < variables_.size() holds variable k
   std::vector<int> binding_;            // variable k is names[binding_[k]], or -1: absent
+  std::vector<int> in_name_order_;      // the variables' numbers, their names in box order
   // Variables, then constants (filled at compile time), then one per step. An
   // evaluation overwrites the variables and the steps' registers, so one object
   // must not be evaluated from two threads at once.

@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
+#include "domain/box_component.h"
 #include "domain/compiled.h"
 #include "domain/eval.h"
 #include "expression/node_kinds.h"
@@ -30,7 +32,8 @@ struct record_key {
 
 struct kept_program {
   std::vector<record_key> records;
-  std::vector<std::string> names;  // the symbols of the V records, in order
+  // The V records: their positions and symbols.
+  std::vector<std::pair<std::size_t, std::string>> names;
   compiled_expression program;
 };
 
@@ -43,16 +46,23 @@ bool names_a_variable(const Node& node) {
 }
 
 bool matches(const kept_program& kept, const std::vector<Node>& tree) {
-  if (kept.records.size() != tree.size()) return false;
-  std::size_t name = 0;
-  for (std::size_t i = 0; i < tree.size(); ++i) {
-    const Node& node = tree[i];
-    const record_key& key = kept.records[i];
-    if (node.type != key.type || node.left != key.left || node.right != key.right ||
-        std::bit_cast<std::uint64_t>(node.value) != key.value) {
-      return false;
-    }
-    if (names_a_variable(node) && node.symbol != kept.names[name++]) return false;
+  const std::size_t size = tree.size();
+  if (kept.records.size() != size) return false;
+  // The differences of all records gathered first, one test at the end: a tree
+  // evaluated again is the common case, and it has no difference at all.
+  const Node* node = tree.data();
+  const record_key* key = kept.records.data();
+  std::uint64_t differ = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    differ |= static_cast<unsigned char>(node[i].type ^ key[i].type) |
+              static_cast<std::uint32_t>(node[i].left ^ key[i].left) |
+              static_cast<std::uint32_t>(node[i].right ^ key[i].right) |
+              (std::bit_cast<std::uint64_t>(node[i].value) ^ key[i].value);
+  }
+  if (differ != 0) return false;
+  // The kinds agree, so the V records are where they were.
+  for (const auto& [position, name] : kept.names) {
+    if (!same_name(node[position].symbol, name)) return false;
   }
   return true;
 }
@@ -60,9 +70,9 @@ bool matches(const kept_program& kept, const std::vector<Node>& tree) {
 kept_program compile(const std::vector<Node>& tree) {
   kept_program kept;
   kept.records.reserve(tree.size());
-  for (const Node& node : tree) {
-    kept.records.push_back(key_of(node));
-    if (names_a_variable(node)) kept.names.push_back(node.symbol);
+  for (std::size_t i = 0; i < tree.size(); ++i) {
+    kept.records.push_back(key_of(tree[i]));
+    if (names_a_variable(tree[i])) kept.names.emplace_back(i, tree[i].symbol);
   }
   kept.program = compiled_expression(tree, root_of(tree));
   return kept;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "domain/box_component.h"
 #include "domain/domain.h"
 #include "domain/eval.h"
 #include "expression/expression.h"
@@ -262,6 +263,112 @@ TEST(Compiled, MatchesTheWalkBitForBitOnRandomTrees) {
   EXPECT_EQ(compared, 2400);
 }
 
+// A box is read in one pass beside the expression's names in the box's order, or
+// searched name by name when it holds many more names. Names here share
+// prefixes, hold bytes above 0x7f (which sort after ASCII) or are empty, and the
+// expression reads them in an order unlike the box's.
+TEST(Compiled, ReadsEveryBoxByItsNames) {
+  const std::vector<std::string> read = {"x1", "\xc3\xa9", "x", "", "xa", "X"};
+  // The tree (((x1 - é) * x) + "") - (xa * X), built by hand: names outside the
+  // language.
+  std::vector<Node> tree;
+  const auto leaf = [&](const std::string& name) {
+    Node v;
+    v.type = 'V';
+    v.symbol = name;
+    v.number = static_cast<int>(tree.size());
+    tree.push_back(v);
+    return v.number;
+  };
+  const auto op = [&](char type, int left, int right) {
+    Node n;
+    n.type = type;
+    n.left = left;
+    n.right = right;
+    n.number = static_cast<int>(tree.size());
+    tree.push_back(n);
+    return n.number;
+  };
+  const int first = op('-', leaf(read[0]), leaf(read[1]));
+  const int second = op('+', op('*', first, leaf(read[2])), leaf(read[3]));
+  op('-', second, op('*', leaf(read[4]), leaf(read[5])));
+  const int root = root_of(tree);
+  std::mt19937 rng(5);
+  for (int extra = 0; extra <= 40; extra += 4) {
+    for (int missing = 0; missing < 3; ++missing) {
+      domain box;
+      for (std::size_t k = 0; k < read.size(); ++k) {
+        if (static_cast<int>(k) % 3 != missing) box.intervals[read[k]] = random_interval(rng);
+      }
+      // Names the expression does not read, before, between and after its own.
+      for (int k = 0; k < extra; ++k) {
+        const std::string name = k % 4 == 0   ? "x0" + std::to_string(k)
+                                 : k % 4 == 1 ? "\xff" + std::to_string(k)
+                                 : k % 4 == 2 ? "A" + std::to_string(k)
+                                              : "xb" + std::to_string(k);
+        box.intervals[name] = random_interval(rng);
+      }
+      SCOPED_TRACE(std::to_string(extra) + " more names, over " + exact_text(box));
+      const compiled_expression compiled(tree, root);
+      const interval walk = eval_subtree(tree, root, box);
+      EXPECT_TRUE(identical(compiled(box), walk));
+      expression e;
+      e.tree = tree;
+      EXPECT_TRUE(identical(e.Evalue(box), walk));
+    }
+  }
+}
+
+// The order of names the one-pass read relies on is the box's own.
+TEST(Compiled, NamesCompareInTheBoxsOrder) {
+  const std::vector<std::string> names = {"",     "x",    "x1", "xa", "X",     "\xc3\xa9",
+                                          "\xff", "\x01", "y",  "yy", "y\x80", "a"};
+  for (const std::string& a : names) {
+    for (const std::string& b : names) {
+      const int expected = a.compare(b);
+      const int got = compare_names(a, b);
+      EXPECT_EQ(got < 0, expected < 0) << '"' << a << "\" vs \"" << b << '"';
+      EXPECT_EQ(got == 0, expected == 0) << '"' << a << "\" vs \"" << b << '"';
+      EXPECT_EQ(same_name(a, b), a == b);
+    }
+  }
+}
+
+// A power whose exponent is a constant reads the exponent once, when compiled; its
+// enclosure is still the rule's: the upper bound truncated toward zero, the whole
+// line without an int exponent.
+TEST(Compiled, PowersOfAConstantFollowTheExponentRule) {
+  const double exponents[] = {2,
+                              3,
+                              -2,
+                              -3,
+                              2.9,
+                              -2.9,
+                              0.5,
+                              -0.5,
+                              0,
+                              1e10,
+                              -1e10,
+                              2147483647.5,
+                              -2147483648.9,
+                              kInf,
+                              std::numeric_limits<double>::quiet_NaN()};
+  std::mt19937 rng(17);
+  for (const double n : exponents) {
+    // x^n with the constant n set in the record: "x^2" has records x, 2, ^.
+    expression e("x^2");
+    e.tree[1].value = n;
+    const compiled_expression compiled(e, {"x"});
+    for (int b = 0; b < 40; ++b) {
+      const domain box = box_of({{"x", random_interval(rng)}});
+      SCOPED_TRACE("x^" + exact_text(interval(n)) + " over " + exact_text(box));
+      const interval walk = eval_subtree(e.tree, root_of(e.tree), box);
+      EXPECT_TRUE(identical(compiled(box), walk));
+      EXPECT_TRUE(identical(e.Evalue(box), walk));
+    }
+  }
+}
+
 // Parsed trees take a shortcut through the records in order; the same tree behind
 // one extra unused record takes the general walk. Both must agree bit for bit.
 TEST(Compiled, ParsedTreesAgreeWithTheGeneralWalk) {
@@ -299,6 +406,13 @@ TEST(Compiled, EvalueSeesTreesChangedInPlace) {
       {"constant", [](std::vector<Node>& t) { t[1].value = 5; }, {6, 7}},
       {"constant -0 for +0", [](std::vector<Node>& t) { t[1].value = -0.0; }, {1, 2}},
       {"variable name", [](std::vector<Node>& t) { t[0].symbol = "y"; }, {11, 11}},
+      {"longer variable name", [](std::vector<Node>& t) { t[0].symbol = "xy"; }, {1, 1}},
+      {"variable made a constant",
+       [](std::vector<Node>& t) {
+         t[0].type = 'r';
+         t[0].value = 4;
+       },
+       {5, 5}},
       {"kind", [](std::vector<Node>& t) { t[2].type = '*'; }, {1, 2}},
       {"link", [](std::vector<Node>& t) { t[2].right = 0; }, {2, 4}},
       {"link outside the tree", [](std::vector<Node>& t) { t[2].right = 7; }, interval::entire()},
