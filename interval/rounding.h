@@ -47,7 +47,9 @@ inline double fused(double a, double b, double c) {
 
 // For the hot interval operations: one copy compiled with the fused multiply-add
 // instruction and one without, chosen once at load time for the running processor.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// Not under ThreadSanitizer, whose runtime cannot yet run the resolver that makes
+// the choice while the program loads; the library's fma gives the same results.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 #define ROUNDING_FAST_CLONES __attribute__((target_clones("fma", "default")))
 #else
 #define ROUNDING_FAST_CLONES
