@@ -1,6 +1,7 @@
 #include "mesh/mesh.h"
 
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <utility>
 
@@ -19,7 +20,18 @@ mesh mesh::cut(std::string name, int n) const {
   result.box = box;
   result.faces = faces;
   result.divisions = divisions;
-  if (n > 0) result.cells.reserve(cells.size() * static_cast<std::size_t>(n));
+  // Room for exactly the pieces to come: only cells of nonzero width in name are
+  // multiplied by n, so a mesh that is flat in name (a face, a variable of zero
+  // width after a cut one) asks for no more than it keeps.
+  if (n > 0) {
+    std::size_t pieces = 0;
+    for (const domain& source : cells) {
+      const auto it = source.intervals.find(name);
+      const bool whole = it == source.intervals.end() || it->second.sup() - it->second.inf() == 0;
+      pieces += whole ? 1 : static_cast<std::size_t>(n);
+    }
+    result.cells.reserve(pieces);
+  }
   for (const domain& source : cells) {
     domain cell = source;
     // Subscript on the copy: a cell that lacks name gains it as [0, 0] and, having

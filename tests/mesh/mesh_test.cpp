@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -278,6 +279,49 @@ TEST(Mesh, WhichOneReadsOnlyLowerBounds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.m->which_one(c.corner), c.position);
+  }
+}
+
+// A variable of zero width after a cut one keeps every cell whole, so the mesh
+// holds n cells, not n²: a count of 100 000 must not ask for room for 10^10 cells
+// (about 480 GB, refused with std::bad_alloc) on the way. Faces are such boxes,
+// so the boundary of a square meshed that finely is 4n cells.
+TEST(Mesh, AFlatVariableAfterACutOneKeepsTheCountOfCells) {
+  constexpr int n = 100000;
+  mesh square(kUnitSquare, 1);
+  square.divisions = n;
+  struct Case {
+    const char* name;
+    std::function<mesh()> build;
+    std::size_t cells;
+  };
+  const std::vector<Case> cases = {
+      {"x cut, y flat",
+       [] {
+         return mesh(box_of({{"x", {0, 1}}, {"y", {2, 2}}}), n);
+       },
+       n},
+      {"boundary of the square", [&square] { return square.boundary(); }, 4u * n},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const mesh m = c.build();
+    ASSERT_EQ(m.cells.size(), c.cells);
+    // Every cell is flat in one variable and one of the n pieces of [0, 1] in the
+    // other; each run of n pieces starts at 0 and reaches 1, and each piece starts
+    // where the one before ends, bit for bit.
+    std::size_t wrong = 0;
+    for (std::size_t k = 0; k < m.cells.size(); ++k) {
+      const interval& x = m.cells[k].intervals.at("x");
+      const interval& y = m.cells[k].intervals.at("y");
+      const bool x_flat = x.inf() == x.sup();
+      const interval& piece = x_flat ? y : x;
+      const double start = k % n == 0 ? 0.0 : m.cells[k - 1].intervals.at(x_flat ? "y" : "x").sup();
+      const bool last = k % n == n - 1;
+      if (x_flat == (y.inf() == y.sup()) || piece.inf() != start || (last && piece.sup() < 1.0))
+        ++wrong;
+    }
+    EXPECT_EQ(wrong, 0u);
   }
 }
 
