@@ -6,6 +6,9 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "monge/dual.h"
 
 namespace {
 
@@ -68,6 +71,24 @@ std::string first_bound_not_finite(const monge& m, std::size_t count, programme_
   return {};
 }
 
+// Why the dual cannot take its objective: the first coefficient a_i of a phi
+// column that is not finite, with the two sums it comes from; empty if none.
+// The masses are finite here, but their sums may overflow (two upper masses of
+// 1e308 make Sx inf and every a_i NaN).
+std::string first_objective_not_finite(const monge& m, int n) {
+  dual_sums sums{};
+  const std::vector<double> a = shifted_x_masses(m, n, sums);
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::isfinite(a[i])) continue;
+    std::ostringstream why;
+    why << "the objective coefficient of phi_" << i + 1
+        << ", (Sy - Sx)/n + the upper bound of marginale_x[" << i << "], is " << a[i]
+        << " (Sx = " << sums.sx << ", Sy = " << sums.sy << ")";
+    return why.str();
+  }
+  return {};
+}
+
 }  // namespace
 
 bool programme_input_ready(const monge& m, int n, programme_kind which) {
@@ -102,7 +123,8 @@ bool programme_input_ready(const monge& m, int n, programme_kind which) {
       return false;
     }
   }
-  const std::string why = first_bound_not_finite(m, count, which);
+  std::string why = first_bound_not_finite(m, count, which);
+  if (why.empty() && which == programme_kind::dual) why = first_objective_not_finite(m, n);
   if (!why.empty()) {
     refuse(operation, n, why + ", which GLPK cannot take");
     return false;

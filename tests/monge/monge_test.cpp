@@ -749,6 +749,17 @@ TEST_F(refusals, BoundsThatAreNotFiniteBuildNothing) {
       {"unbounded above cost", "1", "(x-y)^2", 3,
        [](monge& m) { m.cout_xy[1][0] = interval(0.5, INFINITY); },
        "the upper bound of cout_xy[1][0] is inf", nullptr},
+      // Every bound is finite, but the upper x masses sum past DBL_MAX: the dual's
+      // shift (Sy - Sx)/n, and with it every a_i, is -inf. GLPK took that as an
+      // objective coefficient and called the NaN it then found optimal.
+      {"upper x masses that sum past DBL_MAX", "1", "(x-y)^2", 2,
+       [](monge& m) {
+         m.marginale_x = {interval(1e308), interval(1e308)};
+         m.marginale_y = {interval(0.25, 0.5), interval(0.25, 0.5)};
+       },
+       "the objective coefficient of phi_1, (Sy - Sx)/n + the upper bound of marginale_x[0], is "
+       "-inf (Sx = inf, Sy = 1)",
+       nullptr},
   };
   for (const case_& c : cases) {
     for (const char* operation : {"dual", "primal"}) {
