@@ -123,7 +123,8 @@ TEST(Mesh, LastPieceReachesTheUpperBoundWhereNTimesStepFallsShort) {
 // For every count up to 400 and boxes of several positions and widths, the cells
 // of a one-variable mesh cover the box without gap: the first starts at lo, each
 // starts where the one before ends (bit for bit), the last ends at hi or beyond,
-// and a last bound beyond hi is n*step + lo itself, a few roundings past hi.
+// and a last bound beyond hi is n*step + lo itself, a few roundings past hi. A box
+// wider than DBL_MAX ends at hi exactly.
 TEST(Mesh, CellsCoverTheBoxForEveryCount) {
   struct Box {
     const char* name;
@@ -131,9 +132,20 @@ TEST(Mesh, CellsCoverTheBoxForEveryCount) {
     double hi;
   };
   const Box boxes[] = {
-      {"unit", 0.0, 1.0},        {"tenths", 0.1, 0.3},     {"wide", -3.0, 7.7},
-      {"small lo", 1e-3, 2.5},   {"negative", -1.0, -0.2}, {"large", 1e6, 1e6 + 3.25},
-      {"thin", 0.5, 0.5 + 1e-9}, {"straddle", -0.7, 0.45},
+      {"unit", 0.0, 1.0},
+      {"tenths", 0.1, 0.3},
+      {"wide", -3.0, 7.7},
+      {"small lo", 1e-3, 2.5},
+      {"negative", -1.0, -0.2},
+      {"large", 1e6, 1e6 + 3.25},
+      {"thin", 0.5, 0.5 + 1e-9},
+      {"straddle", -0.7, 0.45},
+      // Wider than DBL_MAX: hi - lo overflows, and the cells were NaN (empty) or
+      // [DBL_MAX, inf], outside the box.
+      {"wider than DBL_MAX", -1e308, 1e308},
+      {"every finite double", -std::numeric_limits<double>::max(),
+       std::numeric_limits<double>::max()},
+      {"lopsided, wider than DBL_MAX", -0.25e308, 1.7e308},
   };
   int short_of_hi = 0;
   for (const Box& b : boxes) {
@@ -150,7 +162,9 @@ TEST(Mesh, CellsCoverTheBoxForEveryCount) {
       const double last = m.cells.back().intervals.at("x").sup();
       const double formula = n * ((b.hi - b.lo) / n) + b.lo;
       ASSERT_GE(last, b.hi);
-      if (formula < b.hi) {
+      if (std::isinf(b.hi - b.lo)) {
+        EXPECT_EQ(last, b.hi);
+      } else if (formula < b.hi) {
         ++short_of_hi;
         EXPECT_EQ(last, b.hi);
       } else {
@@ -254,6 +268,11 @@ TEST(Mesh, WhichOneReadsOnlyLowerBounds) {
   const mesh square(kUnitSquare, 2);
   const mesh cube(box_of({{"x", {0, 1}}, {"y", {0, 1}}, {"z", {0, 1}}}), 2);
   const mesh flat(box_of({{"x", {0, 1}}, {"y", {2, 2}}}), 3);
+  // Where the plain formula overflows: hi - lo beyond DBL_MAX, (corner - lo)·n
+  // beyond it.
+  const mesh widest(box_of({{"x", {-1e308, 1e308}}}), 2);
+  const double far = 1e306;
+  const mesh far_cells(box_of({{"x", {0, far}}}), 1000);
   struct Case {
     const char* name;
     const mesh* m;
@@ -275,6 +294,10 @@ TEST(Mesh, WhichOneReadsOnlyLowerBounds) {
       {"below the box", &square, box_of({{"x", {-0.3, 0}}, {"y", {0, 0}}}), -2},
       {"beyond the int range", &square, box_of({{"x", {1e300, 1e300}}, {"y", {0, 0}}}), -1},
       {"empty corner", &square, box_of({{"x", interval::empty()}, {"y", {0, 0}}}), -1},
+      {"upper half of a box wider than DBL_MAX", &widest, box_of({{"x", {5e307, 5e307}}}), 1},
+      {"lower half of a box wider than DBL_MAX", &widest, box_of({{"x", {-5e307, -5e307}}}), 0},
+      {"(corner - lo)*n beyond DBL_MAX", &far_cells, box_of({{"x", {far / 2, far / 2}}}), 500},
+      {"beyond a box wider than DBL_MAX", &widest, box_of({{"x", {1.7e308, 1.7e308}}}), 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
