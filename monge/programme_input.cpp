@@ -1,6 +1,5 @@
 #include "monge/programme_input.h"
 
-#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <iostream>
@@ -8,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "lp/glpk_adapter.h"
 #include "monge/dual.h"
 
 namespace {
@@ -97,10 +97,13 @@ bool programme_input_ready(const monge& m, int n, programme_kind which) {
     refuse(operation, n, "the cell count is negative");
     return false;
   }
-  const long long entries = 2LL * n * n;
-  if (entries > INT_MAX) {
+  // The dual has n² rows, the primal n² columns, both 2n² entries: past GLPK's
+  // limits GLPK would abort the process once the whole description is built.
+  const long long cells = static_cast<long long>(n) * n;
+  if (cells > glpk_most_rows_or_columns || 2 * cells > glpk_most_entries) {
     refuse(operation, n,
-           std::to_string(entries) + " matrix entries are more than GLPK can load at once");
+           std::to_string(cells) + (which == programme_kind::dual ? " rows" : " columns") +
+               " are more than GLPK takes (" + std::to_string(glpk_most_rows_or_columns) + ")");
     return false;
   }
   const auto count = static_cast<std::size_t>(n);

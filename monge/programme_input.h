@@ -13,7 +13,8 @@ enum class programme_kind {
 
 // True when the programme `which` with n >= 0 cells per marginal can be built
 // from m: marginale_x and marginale_y hold at least n entries, cout_xy at least n
-// rows of at least n entries, the 2n² matrix entries fit GLPK's int counts, and
+// rows of at least n entries, the n² rows (dual) or columns (primal) and the 2n²
+// matrix entries stay within GLPK's limits (n at most 10 000), and
 // every bound the programme reads from the first n entries is a finite number
 // (GLPK can neither solve nor write back an infinite or NaN bound), and so is
 // every objective coefficient the dual derives from them (their sums may

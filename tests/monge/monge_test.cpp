@@ -689,6 +689,10 @@ TEST_F(refusals, ListsShorterThanTheCountBuildNothing) {
       {"short cost row", 3, 3, [](monge& m) { m.cout_xy[1].pop_back(); },
        "cout_xy[1] holds 2 entries"},
       {"negative count", 3, -1, [](monge&) {}, "negative"},
+      // GLPK aborts the process past 10^8 rows or columns: refused before the
+      // lists are even read (they would hold 1.6 GB of costs).
+      {"more cells than GLPK takes", -1, 10001, [](monge&) {}, "100020001 "},
+      {"2n² beyond the int range", -1, 32768, [](monge&) {}, "more than GLPK takes (100000000)"},
   };
   for (const case_& c : cases) {
     for (const char* operation : {"dual", "primal"}) {
