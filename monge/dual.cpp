@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <iostream>
 #include <limits>
+#include <locale>
+#include <sstream>
 #include <string>
 
 #include "lp/network_simplex.h"
@@ -102,10 +104,14 @@ void install_transport_basis(glpk_problem& problem, const linear_programme& p, i
 glpk_problem load_dual(const monge& m, int n) {
   dual_sums sums{};
   const linear_programme description = dual_programme(m, n, sums);
-  std::cout << sums.sx << '\n'
-            << sums.sy << '\n'
-            << sums.sum_a << '\n'
-            << sums.sy - sums.sum_a << '\n';
+  // Formatted apart, in the default notation with six significant digits, so the
+  // lines are the same whatever flags, precision, width or locale the caller has
+  // set on std::cout.
+  std::ostringstream lines;
+  lines.imbue(std::locale::classic());
+  lines << sums.sx << '\n' << sums.sy << '\n' << sums.sum_a << '\n' << sums.sy - sums.sum_a << '\n';
+  const std::string text = lines.str();
+  std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
   // GLPK writes its messages through C's stdout: everything before them must be
   // out first.
   std::cout.flush();

@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iomanip>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -527,6 +529,39 @@ TEST_F(programme_run, DualPrintsSumsThenGlpkThenTheOptimum) {
     EXPECT_NEAR(z, certified_optimum(p, simplex_method::glpk_defaults), 1e-12);
     expect_file_holds("test_dual.lp", p);
   }
+}
+
+// Keeps std::cout's format for a test that changes it, and gives it back.
+class cout_format_kept {
+ public:
+  cout_format_kept() { saved_.copyfmt(std::cout); }
+  ~cout_format_kept() { std::cout.copyfmt(saved_); }
+
+ private:
+  std::ios saved_{nullptr};
+};
+
+// The lines dual and primal print are their own, whatever format the caller left
+// on std::cout: the sums were printed in fixed notation with 17 digits and a
+// sign, and primal's n in hexadecimal ("a" for 10).
+TEST_F(programme_run, PrintedLinesIgnoreTheCallersStreamFormat) {
+  monge problem = hand_made_problem();  // exact sums: Sx = 1.125, Sy = 1.1875
+  const cout_format_kept kept;
+  testing::internal::CaptureStdout();
+  std::cout << std::hex << std::showpos << std::fixed << std::setprecision(17) << std::uppercase;
+  const double dual_z = problem.dual(2);
+  std::cout << std::setw(12);
+  problem.primal(2);
+  const std::vector<std::string> out = lines_of(testing::internal::GetCapturedStdout());
+
+  ASSERT_GE(out.size(), 4u);
+  // a_i = 1/32 + the upper x masses: 0.40625 and 0.78125, summing to Sy exactly.
+  EXPECT_EQ(std::vector<std::string>(out.begin(), out.begin() + 4),
+            std::vector<std::string>({"1.125", "1.1875", "1.1875", "0"}));
+  const auto dual_end = std::find(out.begin(), out.end(), z_line(dual_z));
+  ASSERT_NE(dual_end, out.end());
+  ASSERT_NE(dual_end + 1, out.end());
+  EXPECT_EQ(*(dual_end + 1), "2");
 }
 
 TEST_F(programme_run, DriverDataAtModerateCountsIsCertifiedAndBracketsTheContinuousValue) {
