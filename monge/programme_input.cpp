@@ -12,9 +12,12 @@
 
 namespace {
 
+// One line on standard error, built apart so that it reads the same whatever
+// format the caller left on std::cerr.
 void refuse(const char* operation, int n, const std::string& why) {
-  std::cerr << "ERREUR: " << operation << "(" << n << "): " << why << "; nothing built"
-            << std::endl;
+  const std::string line = std::string("ERREUR: ") + operation + "(" + std::to_string(n) +
+                           "): " + why + "; nothing built\n";
+  std::cerr.write(line.data(), static_cast<std::streamsize>(line.size())).flush();
 }
 
 std::string too_few(const std::string& what, std::size_t held, const char* unit, int n) {

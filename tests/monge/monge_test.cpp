@@ -531,22 +531,25 @@ TEST_F(programme_run, DualPrintsSumsThenGlpkThenTheOptimum) {
   }
 }
 
-// Keeps std::cout's format for a test that changes it, and gives it back.
-class cout_format_kept {
+// Keeps a stream's format for a test that changes it, and gives it back.
+class format_kept {
  public:
-  cout_format_kept() { saved_.copyfmt(std::cout); }
-  ~cout_format_kept() { std::cout.copyfmt(saved_); }
+  explicit format_kept(std::ostream& stream) : stream_(stream) { saved_.copyfmt(stream); }
+  ~format_kept() { stream_.copyfmt(saved_); }
 
  private:
+  std::ostream& stream_;
   std::ios saved_{nullptr};
 };
 
 // The lines dual and primal print are their own, whatever format the caller left
-// on std::cout: the sums were printed in fixed notation with 17 digits and a
-// sign, and primal's n in hexadecimal ("a" for 10).
+// on std::cout and std::cerr: the sums were printed in fixed notation with 17
+// digits and a sign, and primal's n and a refusal's count in hexadecimal ("a"
+// for 10).
 TEST_F(programme_run, PrintedLinesIgnoreTheCallersStreamFormat) {
   monge problem = hand_made_problem();  // exact sums: Sx = 1.125, Sy = 1.1875
-  const cout_format_kept kept;
+  const format_kept kept_out(std::cout);
+  const format_kept kept_err(std::cerr);
   testing::internal::CaptureStdout();
   std::cout << std::hex << std::showpos << std::fixed << std::setprecision(17) << std::uppercase;
   const double dual_z = problem.dual(2);
@@ -562,6 +565,14 @@ TEST_F(programme_run, PrintedLinesIgnoreTheCallersStreamFormat) {
   ASSERT_NE(dual_end, out.end());
   ASSERT_NE(dual_end + 1, out.end());
   EXPECT_EQ(*(dual_end + 1), "2");
+
+  // A refusal names the count in decimal too (it read "dual(11)").
+  std::cerr << std::hex << std::setw(30);
+  testing::internal::CaptureStderr();
+  problem.dual(17);
+  EXPECT_EQ(
+      testing::internal::GetCapturedStderr().rfind("ERREUR: dual(17): marginale_x holds 2 ", 0),
+      0u);
 }
 
 TEST_F(programme_run, DriverDataAtModerateCountsIsCertifiedAndBracketsTheContinuousValue) {
