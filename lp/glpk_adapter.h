@@ -72,6 +72,12 @@ enum class solution_status {
   undefined,  // no solve yet, or the solver stopped early
 };
 
+// GLPK's own limits: it aborts the process when a problem would get more rows,
+// or more columns, than glpk_most_rows_or_columns, or more matrix entries than
+// glpk_most_entries.
+inline constexpr long long glpk_most_rows_or_columns = 100000000;
+inline constexpr long long glpk_most_entries = 500000000;
+
 struct glp_prob;
 
 // One GLPK problem object, deleted with this object. GLPK prints its own messages
@@ -84,7 +90,8 @@ class glpk_problem {
   // objective coefficients and matrix, in that order. A double-bounded row or
   // column whose two bounds are equal is handed to GLPK as fixed, since GLPK's
   // simplex rejects double bounds that are equal. Entries must name existing rows
-  // and columns, each pair at most once (GLPK aborts the process otherwise).
+  // and columns, each pair at most once, and the counts must stay within GLPK's
+  // limits above (GLPK aborts the process otherwise).
   explicit glpk_problem(const linear_programme& p);
   // Reads a file in CPLEX LP format with GLPK's reader. When GLPK cannot read it
   // (it says why on standard output), loaded() is false and the problem is empty.

@@ -1,6 +1,7 @@
 #include "mesh/mesh.h"
 
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <utility>
 
@@ -19,7 +20,18 @@ mesh mesh::cut(std::string name, int n) const {
   result.box = box;
   result.faces = faces;
   result.divisions = divisions;
-  if (n > 0) result.cells.reserve(cells.size() * static_cast<std::size_t>(n));
+  // Room for exactly the pieces to come: only cells of nonzero width in name are
+  // multiplied by n, so a mesh that is flat in name (a face, a variable of zero
+  // width after a cut one) asks for no more than it keeps.
+  if (n > 0) {
+    std::size_t pieces = 0;
+    for (const domain& source : cells) {
+      const auto it = source.intervals.find(name);
+      const bool whole = it == source.intervals.end() || it->second.sup() - it->second.inf() == 0;
+      pieces += whole ? 1 : static_cast<std::size_t>(n);
+    }
+    result.cells.reserve(pieces);
+  }
   for (const domain& source : cells) {
     domain cell = source;
     // Subscript on the copy: a cell that lacks name gains it as [0, 0] and, having
@@ -37,12 +49,24 @@ mesh mesh::cut(std::string name, int n) const {
     // double. The last upper bound is n*step + lo where that reaches hi; where it
     // rounds below hi the last piece ends at hi, so the pieces always cover the
     // cell. A NaN width (an empty component) is cut too, into empty pieces.
-    const double step = w / n;
+    //
+    // Finite bounds more than DBL_MAX apart ([-1e308, 1e308]) make w infinite and
+    // j*step + lo NaN or infinite: the bounds are then those of the halved cell,
+    // doubled back. Halving and doubling are exact there (bounds that far apart
+    // are normal numbers far above the subnormals), every halved bound lies
+    // within [lo/2, hi/2] up to roundings far below the step, so it doubles to a
+    // finite double, and the last piece ends at hi itself.
+    const bool halved = std::isinf(w) && std::isfinite(lo) && std::isfinite(hi);
+    const double step = halved ? (hi / 2 - lo / 2) / n : w / n;
+    const auto bound = [halved, step, lo](int j) {
+      return halved ? 2 * (static_cast<double>(j) * step + lo / 2)
+                    : static_cast<double>(j) * step + lo;
+    };
     for (int j = 0; j < n; ++j) {
       domain piece = cell;
-      double upper = static_cast<double>(j + 1) * step + lo;
-      if (j == n - 1 && upper < hi) upper = hi;
-      piece.intervals[name] = interval(static_cast<double>(j) * step + lo, upper);
+      double upper = bound(j + 1);
+      if (j == n - 1 && (upper < hi || halved)) upper = hi;
+      piece.intervals[name] = interval(bound(j), upper);
       result.cells.push_back(std::move(piece));
     }
   }
@@ -59,7 +83,16 @@ int mesh::which_one(domain b) const {
     if (hi - lo == 0) continue;
     const auto it = b.intervals.find(name);
     const double corner = it == b.intervals.end() ? 0.0 : it->second.inf();
-    const double index = std::floor((corner - lo) * n / (hi - lo));
+    double t = (corner - lo) * n / (hi - lo);
+    // Finite numbers far apart overflow that formula: hi - lo beyond DBL_MAX gives 0
+    // or NaN, (corner - lo)·n beyond it gives inf, for a corner inside the box
+    // ([-1e308, 1e308], or [0, 1e306] in 1000 cells). The ratio of the halved
+    // differences cannot overflow, and halving numbers that large is exact.
+    if ((std::isinf(hi - lo) || std::isinf(t)) && std::isfinite(corner) && std::isfinite(lo) &&
+        std::isfinite(hi)) {
+      t = (corner / 2 - lo / 2) / (hi / 2 - lo / 2) * n;
+    }
+    const double index = std::floor(t);
     const double next = position * n + index;
     // Outside the int range (or NaN) there is no position to truncate to; -1 names
     // no cell, like every other corner outside the box.

@@ -5,14 +5,15 @@
 #include <cstdio>
 #include <iostream>
 #include <limits>
+#include <locale>
+#include <sstream>
 #include <string>
 
 #include "lp/network_simplex.h"
 #include "monge/programme_input.h"
 
-linear_programme dual_programme(const monge& m, int n, dual_sums& sums) {
+std::vector<double> shifted_x_masses(const monge& m, int n, dual_sums& sums) {
   const auto count = static_cast<std::size_t>(n);
-
   sums.sx = 0.0;
   for (std::size_t i = 0; i < count; ++i) sums.sx += m.marginale_x[i].sup();
   sums.sy = 0.0;
@@ -26,6 +27,12 @@ linear_programme dual_programme(const monge& m, int n, dual_sums& sums) {
     a[i] = shift + m.marginale_x[i].sup();
     sums.sum_a += a[i];
   }
+  return a;
+}
+
+linear_programme dual_programme(const monge& m, int n, dual_sums& sums) {
+  const auto count = static_cast<std::size_t>(n);
+  const std::vector<double> a = shifted_x_masses(m, n, sums);
 
   linear_programme p;
   p.name = "dual_relache";
@@ -97,10 +104,14 @@ void install_transport_basis(glpk_problem& problem, const linear_programme& p, i
 glpk_problem load_dual(const monge& m, int n) {
   dual_sums sums{};
   const linear_programme description = dual_programme(m, n, sums);
-  std::cout << sums.sx << '\n'
-            << sums.sy << '\n'
-            << sums.sum_a << '\n'
-            << sums.sy - sums.sum_a << '\n';
+  // Formatted apart, in the default notation with six significant digits, so the
+  // lines are the same whatever flags, precision, width or locale the caller has
+  // set on std::cout.
+  std::ostringstream lines;
+  lines.imbue(std::locale::classic());
+  lines << sums.sx << '\n' << sums.sy << '\n' << sums.sum_a << '\n' << sums.sy - sums.sum_a << '\n';
+  const std::string text = lines.str();
+  std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
   // GLPK writes its messages through C's stdout: everything before them must be
   // out first.
   std::cout.flush();
@@ -119,9 +130,10 @@ glpk_problem warm_started_dual(const linear_programme& p, int n) {
 // "test_dual.lp", solves it with GLPK's dual simplex (GLPK's other defaults kept,
 // its messages included) from the optimal basis of the network simplex, prints "z = %f; " and
 // returns the objective value as GLPK reports it, whatever the solver's status. The object is not
-// changed. n = 0 gives the empty programme and 0. Lists that hold fewer than n entries, n < 0, or an
-// upper bound among the first n entries that is not finite: one line on standard error, nothing
-// built, nothing printed on standard output, no file written, NaN returned.
+// changed. n = 0 gives the empty programme and 0. Lists that hold fewer than n entries, n < 0, an
+// upper bound among the first n entries that is not finite, or masses whose sums overflow so that
+// an objective coefficient is not finite: one line on standard error, nothing built, nothing
+// printed on standard output, no file written, NaN returned.
 double monge::dual(int n) {
   if (!programme_input_ready(*this, n, programme_kind::dual)) {
     return std::numeric_limits<double>::quiet_NaN();

@@ -5,6 +5,8 @@
 #ifndef MONGE_DUAL_H
 #define MONGE_DUAL_H
 
+#include <vector>
+
 #include "lp/glpk_adapter.h"
 #include "monge/monge.h"
 
@@ -14,6 +16,13 @@ struct dual_sums {
   double sy;     // sum of the upper y masses
   double sum_a;  // sum of the shifted x masses a_i, from a_1 on
 };
+
+// The objective coefficients of the columns phi: a_i = (Sy - Sx)/n + sup
+// marginale_x[i] for i < n, the sums plain double sums from index 0 up, and the
+// control sums. Requires the lists to hold n entries; m is not changed. Every
+// a_i is finite when no sum overflows (masses near DBL_MAX can make one inf and
+// a_i inf or NaN; programme_input_ready refuses those).
+std::vector<double> shifted_x_masses(const monge& m, int n, dual_sums& sums);
 
 // The programme "dual_relache" for n cells per marginal, and its control sums.
 // Rows r = i·n + j (0-based) are "contrainte_<i+1>_<j+1>" with upper bound

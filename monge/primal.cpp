@@ -120,7 +120,9 @@ void install_transport_basis(glpk_problem& problem, const linear_programme& p, i
 // solve needs its memory.
 glpk_problem load_primal(const monge& m, int n) {
   const linear_programme description = primal_programme(m, n);
-  std::cout << n << std::endl;
+  // In decimal, whatever flags, width or locale the caller has set on std::cout.
+  const std::string line = std::to_string(n) + '\n';
+  std::cout.write(line.data(), static_cast<std::streamsize>(line.size())).flush();
   return warm_started_primal(description, n);
 }
 

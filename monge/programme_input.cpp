@@ -1,17 +1,23 @@
 #include "monge/programme_input.h"
 
-#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "lp/glpk_adapter.h"
+#include "monge/dual.h"
 
 namespace {
 
+// One line on standard error, built apart so that it reads the same whatever
+// format the caller left on std::cerr.
 void refuse(const char* operation, int n, const std::string& why) {
-  std::cerr << "ERREUR: " << operation << "(" << n << "): " << why << "; nothing built"
-            << std::endl;
+  const std::string line = std::string("ERREUR: ") + operation + "(" + std::to_string(n) +
+                           "): " + why + "; nothing built\n";
+  std::cerr.write(line.data(), static_cast<std::streamsize>(line.size())).flush();
 }
 
 std::string too_few(const std::string& what, std::size_t held, const char* unit, int n) {
@@ -68,6 +74,24 @@ std::string first_bound_not_finite(const monge& m, std::size_t count, programme_
   return {};
 }
 
+// Why the dual cannot take its objective: the first coefficient a_i of a phi
+// column that is not finite, with the two sums it comes from; empty if none.
+// The masses are finite here, but their sums may overflow (two upper masses of
+// 1e308 make Sx inf and every a_i NaN).
+std::string first_objective_not_finite(const monge& m, int n) {
+  dual_sums sums{};
+  const std::vector<double> a = shifted_x_masses(m, n, sums);
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::isfinite(a[i])) continue;
+    std::ostringstream why;
+    why << "the objective coefficient of phi_" << i + 1
+        << ", (Sy - Sx)/n + the upper bound of marginale_x[" << i << "], is " << a[i]
+        << " (Sx = " << sums.sx << ", Sy = " << sums.sy << ")";
+    return why.str();
+  }
+  return {};
+}
+
 }  // namespace
 
 bool programme_input_ready(const monge& m, int n, programme_kind which) {
@@ -76,10 +100,13 @@ bool programme_input_ready(const monge& m, int n, programme_kind which) {
     refuse(operation, n, "the cell count is negative");
     return false;
   }
-  const long long entries = 2LL * n * n;
-  if (entries > INT_MAX) {
+  // The dual has n² rows, the primal n² columns, both 2n² entries: past GLPK's
+  // limits GLPK would abort the process once the whole description is built.
+  const long long cells = static_cast<long long>(n) * n;
+  if (cells > glpk_most_rows_or_columns || 2 * cells > glpk_most_entries) {
     refuse(operation, n,
-           std::to_string(entries) + " matrix entries are more than GLPK can load at once");
+           std::to_string(cells) + (which == programme_kind::dual ? " rows" : " columns") +
+               " are more than GLPK takes (" + std::to_string(glpk_most_rows_or_columns) + ")");
     return false;
   }
   const auto count = static_cast<std::size_t>(n);
@@ -102,7 +129,8 @@ bool programme_input_ready(const monge& m, int n, programme_kind which) {
       return false;
     }
   }
-  const std::string why = first_bound_not_finite(m, count, which);
+  std::string why = first_bound_not_finite(m, count, which);
+  if (why.empty() && which == programme_kind::dual) why = first_objective_not_finite(m, n);
   if (!why.empty()) {
     refuse(operation, n, why + ", which GLPK cannot take");
     return false;

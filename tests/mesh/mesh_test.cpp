@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -122,7 +123,8 @@ TEST(Mesh, LastPieceReachesTheUpperBoundWhereNTimesStepFallsShort) {
 // For every count up to 400 and boxes of several positions and widths, the cells
 // of a one-variable mesh cover the box without gap: the first starts at lo, each
 // starts where the one before ends (bit for bit), the last ends at hi or beyond,
-// and a last bound beyond hi is n*step + lo itself, a few roundings past hi.
+// and a last bound beyond hi is n*step + lo itself, a few roundings past hi. A box
+// wider than DBL_MAX ends at hi exactly.
 TEST(Mesh, CellsCoverTheBoxForEveryCount) {
   struct Box {
     const char* name;
@@ -130,9 +132,20 @@ TEST(Mesh, CellsCoverTheBoxForEveryCount) {
     double hi;
   };
   const Box boxes[] = {
-      {"unit", 0.0, 1.0},        {"tenths", 0.1, 0.3},     {"wide", -3.0, 7.7},
-      {"small lo", 1e-3, 2.5},   {"negative", -1.0, -0.2}, {"large", 1e6, 1e6 + 3.25},
-      {"thin", 0.5, 0.5 + 1e-9}, {"straddle", -0.7, 0.45},
+      {"unit", 0.0, 1.0},
+      {"tenths", 0.1, 0.3},
+      {"wide", -3.0, 7.7},
+      {"small lo", 1e-3, 2.5},
+      {"negative", -1.0, -0.2},
+      {"large", 1e6, 1e6 + 3.25},
+      {"thin", 0.5, 0.5 + 1e-9},
+      {"straddle", -0.7, 0.45},
+      // Wider than DBL_MAX: hi - lo overflows, and the cells were NaN (empty) or
+      // [DBL_MAX, inf], outside the box.
+      {"wider than DBL_MAX", -1e308, 1e308},
+      {"every finite double", -std::numeric_limits<double>::max(),
+       std::numeric_limits<double>::max()},
+      {"lopsided, wider than DBL_MAX", -0.25e308, 1.7e308},
   };
   int short_of_hi = 0;
   for (const Box& b : boxes) {
@@ -149,7 +162,9 @@ TEST(Mesh, CellsCoverTheBoxForEveryCount) {
       const double last = m.cells.back().intervals.at("x").sup();
       const double formula = n * ((b.hi - b.lo) / n) + b.lo;
       ASSERT_GE(last, b.hi);
-      if (formula < b.hi) {
+      if (std::isinf(b.hi - b.lo)) {
+        EXPECT_EQ(last, b.hi);
+      } else if (formula < b.hi) {
         ++short_of_hi;
         EXPECT_EQ(last, b.hi);
       } else {
@@ -253,6 +268,11 @@ TEST(Mesh, WhichOneReadsOnlyLowerBounds) {
   const mesh square(kUnitSquare, 2);
   const mesh cube(box_of({{"x", {0, 1}}, {"y", {0, 1}}, {"z", {0, 1}}}), 2);
   const mesh flat(box_of({{"x", {0, 1}}, {"y", {2, 2}}}), 3);
+  // Where the plain formula overflows: hi - lo beyond DBL_MAX, (corner - lo)·n
+  // beyond it.
+  const mesh widest(box_of({{"x", {-1e308, 1e308}}}), 2);
+  const double far = 1e306;
+  const mesh far_cells(box_of({{"x", {0, far}}}), 1000);
   struct Case {
     const char* name;
     const mesh* m;
@@ -274,10 +294,57 @@ TEST(Mesh, WhichOneReadsOnlyLowerBounds) {
       {"below the box", &square, box_of({{"x", {-0.3, 0}}, {"y", {0, 0}}}), -2},
       {"beyond the int range", &square, box_of({{"x", {1e300, 1e300}}, {"y", {0, 0}}}), -1},
       {"empty corner", &square, box_of({{"x", interval::empty()}, {"y", {0, 0}}}), -1},
+      {"upper half of a box wider than DBL_MAX", &widest, box_of({{"x", {5e307, 5e307}}}), 1},
+      {"lower half of a box wider than DBL_MAX", &widest, box_of({{"x", {-5e307, -5e307}}}), 0},
+      {"(corner - lo)*n beyond DBL_MAX", &far_cells, box_of({{"x", {far / 2, far / 2}}}), 500},
+      {"beyond a box wider than DBL_MAX", &widest, box_of({{"x", {1.7e308, 1.7e308}}}), 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.m->which_one(c.corner), c.position);
+  }
+}
+
+// A variable of zero width after a cut one keeps every cell whole, so the mesh
+// holds n cells, not n²: a count of 100 000 must not ask for room for 10^10 cells
+// (about 480 GB, refused with std::bad_alloc) on the way. Faces are such boxes,
+// so the boundary of a square meshed that finely is 4n cells.
+TEST(Mesh, AFlatVariableAfterACutOneKeepsTheCountOfCells) {
+  constexpr int n = 100000;
+  mesh square(kUnitSquare, 1);
+  square.divisions = n;
+  struct Case {
+    const char* name;
+    std::function<mesh()> build;
+    std::size_t cells;
+  };
+  const std::vector<Case> cases = {
+      {"x cut, y flat",
+       [] {
+         return mesh(box_of({{"x", {0, 1}}, {"y", {2, 2}}}), n);
+       },
+       n},
+      {"boundary of the square", [&square] { return square.boundary(); }, 4u * n},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const mesh m = c.build();
+    ASSERT_EQ(m.cells.size(), c.cells);
+    // Every cell is flat in one variable and one of the n pieces of [0, 1] in the
+    // other; each run of n pieces starts at 0 and reaches 1, and each piece starts
+    // where the one before ends, bit for bit.
+    std::size_t wrong = 0;
+    for (std::size_t k = 0; k < m.cells.size(); ++k) {
+      const interval& x = m.cells[k].intervals.at("x");
+      const interval& y = m.cells[k].intervals.at("y");
+      const bool x_flat = x.inf() == x.sup();
+      const interval& piece = x_flat ? y : x;
+      const double start = k % n == 0 ? 0.0 : m.cells[k - 1].intervals.at(x_flat ? "y" : "x").sup();
+      const bool last = k % n == n - 1;
+      if (x_flat == (y.inf() == y.sup()) || piece.inf() != start || (last && piece.sup() < 1.0))
+        ++wrong;
+    }
+    EXPECT_EQ(wrong, 0u);
   }
 }
 

@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iomanip>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -529,6 +531,50 @@ TEST_F(programme_run, DualPrintsSumsThenGlpkThenTheOptimum) {
   }
 }
 
+// Keeps a stream's format for a test that changes it, and gives it back.
+class format_kept {
+ public:
+  explicit format_kept(std::ostream& stream) : stream_(stream) { saved_.copyfmt(stream); }
+  ~format_kept() { stream_.copyfmt(saved_); }
+
+ private:
+  std::ostream& stream_;
+  std::ios saved_{nullptr};
+};
+
+// The lines dual and primal print are their own, whatever format the caller left
+// on std::cout and std::cerr: the sums were printed in fixed notation with 17
+// digits and a sign, and primal's n and a refusal's count in hexadecimal ("a"
+// for 10).
+TEST_F(programme_run, PrintedLinesIgnoreTheCallersStreamFormat) {
+  monge problem = hand_made_problem();  // exact sums: Sx = 1.125, Sy = 1.1875
+  const format_kept kept_out(std::cout);
+  const format_kept kept_err(std::cerr);
+  testing::internal::CaptureStdout();
+  std::cout << std::hex << std::showpos << std::fixed << std::setprecision(17) << std::uppercase;
+  const double dual_z = problem.dual(2);
+  std::cout << std::setw(12);
+  problem.primal(2);
+  const std::vector<std::string> out = lines_of(testing::internal::GetCapturedStdout());
+
+  ASSERT_GE(out.size(), 4u);
+  // a_i = 1/32 + the upper x masses: 0.40625 and 0.78125, summing to Sy exactly.
+  EXPECT_EQ(std::vector<std::string>(out.begin(), out.begin() + 4),
+            std::vector<std::string>({"1.125", "1.1875", "1.1875", "0"}));
+  const auto dual_end = std::find(out.begin(), out.end(), z_line(dual_z));
+  ASSERT_NE(dual_end, out.end());
+  ASSERT_NE(dual_end + 1, out.end());
+  EXPECT_EQ(*(dual_end + 1), "2");
+
+  // A refusal names the count in decimal too (it read "dual(11)").
+  std::cerr << std::hex << std::setw(30);
+  testing::internal::CaptureStderr();
+  problem.dual(17);
+  EXPECT_EQ(
+      testing::internal::GetCapturedStderr().rfind("ERREUR: dual(17): marginale_x holds 2 ", 0),
+      0u);
+}
+
 TEST_F(programme_run, DriverDataAtModerateCountsIsCertifiedAndBracketsTheContinuousValue) {
   for (const int n : {1, 2, 7, 30}) {
     SCOPED_TRACE("n = " + std::to_string(n));
@@ -689,6 +735,10 @@ TEST_F(refusals, ListsShorterThanTheCountBuildNothing) {
       {"short cost row", 3, 3, [](monge& m) { m.cout_xy[1].pop_back(); },
        "cout_xy[1] holds 2 entries"},
       {"negative count", 3, -1, [](monge&) {}, "negative"},
+      // GLPK aborts the process past 10^8 rows or columns: refused before the
+      // lists are even read (they would hold 1.6 GB of costs).
+      {"more cells than GLPK takes", -1, 10001, [](monge&) {}, "100020001 "},
+      {"2n² beyond the int range", -1, 32768, [](monge&) {}, "more than GLPK takes (100000000)"},
   };
   for (const case_& c : cases) {
     for (const char* operation : {"dual", "primal"}) {
@@ -749,6 +799,17 @@ TEST_F(refusals, BoundsThatAreNotFiniteBuildNothing) {
       {"unbounded above cost", "1", "(x-y)^2", 3,
        [](monge& m) { m.cout_xy[1][0] = interval(0.5, INFINITY); },
        "the upper bound of cout_xy[1][0] is inf", nullptr},
+      // Every bound is finite, but the upper x masses sum past DBL_MAX: the dual's
+      // shift (Sy - Sx)/n, and with it every a_i, is -inf. GLPK took that as an
+      // objective coefficient and called the NaN it then found optimal.
+      {"upper x masses that sum past DBL_MAX", "1", "(x-y)^2", 2,
+       [](monge& m) {
+         m.marginale_x = {interval(1e308), interval(1e308)};
+         m.marginale_y = {interval(0.25, 0.5), interval(0.25, 0.5)};
+       },
+       "the objective coefficient of phi_1, (Sy - Sx)/n + the upper bound of marginale_x[0], is "
+       "-inf (Sx = inf, Sy = 1)",
+       nullptr},
   };
   for (const case_& c : cases) {
     for (const char* operation : {"dual", "primal"}) {
