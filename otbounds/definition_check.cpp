@@ -131,13 +131,14 @@ std::string definition_fault(const std::vector<Node>& tree, const interval& bx,
 // piece contains the argument's values at every point of the piece, so an argument
 // enclosure inside the operation's domain means the operation is defined at every
 // point, and a finite enclosure bounds the value. The pieces cover the whole box.
-std::string prove_defined(const std::vector<Node>& tree, bool two_dimensional, int depth_per_side,
-                          long max_boxes) {
+std::string prove_defined(const std::vector<Node>& tree, definition_region region,
+                          int depth_per_side, long max_boxes) {
   struct piece {
     interval x, y;
     int depth;  // bisections so far
   };
-  const int deepest = two_dimensional ? 2 * depth_per_side : depth_per_side;
+  const bool square = region == definition_region::square;
+  const int deepest = square ? 2 * depth_per_side : depth_per_side;
   std::vector<piece> pending{{interval(0.0, 1.0), interval(0.0, 1.0), 0}};
   long boxes = 0;
   while (!pending.empty()) {
@@ -149,11 +150,20 @@ std::string prove_defined(const std::vector<Node>& tree, bool two_dimensional, i
     const std::string fault = definition_fault(tree, p.x, p.y);
     if (fault.empty()) continue;
     if (p.depth >= deepest) {
-      std::string where = "x in [" + number(p.x.inf()) + ", " + number(p.x.sup()) + "]";
-      if (two_dimensional) where += ", y in [" + number(p.y.inf()) + ", " + number(p.y.sup()) + "]";
+      std::string where;
+      if (region != definition_region::y_side) {
+        where = "x in [" + number(p.x.inf()) + ", " + number(p.x.sup()) + "]";
+      }
+      if (region != definition_region::x_side) {
+        where += (where.empty() ? "" : ", ") + std::string("y in [") + number(p.y.inf()) + ", " +
+                 number(p.y.sup()) + "]";
+      }
       return fault + " for " + where;
     }
-    const bool split_x = !two_dimensional || p.x.width() >= p.y.width();
+    // A one-variable formula is cut along its own variable: cutting the other
+    // side would leave its variable's enclosure as wide as before.
+    const bool split_x =
+        region == definition_region::x_side || (square && p.x.width() >= p.y.width());
     const interval& side = split_x ? p.x : p.y;
     const double m = side.inf() + (side.sup() - side.inf()) / 2;
     const interval low(side.inf(), m), high(m, side.sup());

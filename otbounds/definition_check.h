@@ -21,14 +21,18 @@
 // links that do not point below their node count as undefined.
 std::string definition_fault(const std::vector<Node>& tree, const interval& bx, const interval& by);
 
-// Bisects the box [x0, x1] x [y0, y1] along its wider side wherever
-// definition_fault is not empty, down to pieces of side 2^-depth_per_side, and
-// evaluates at most max_boxes boxes. Returns the empty string when every piece of
-// the cover passed (so the formula is defined and bounded on the whole box), or
-// a message "<reason> for x in [a, b], y in [c, d]" for the first piece that
-// failed at the smallest size, or a message saying the budget ran out.
-// two_dimensional false bisects only x (one-variable formulas).
-std::string prove_defined(const std::vector<Node>& tree, bool two_dimensional, int depth_per_side,
-                          long max_boxes);
+// The region a formula is proved defined on: the unit square for a cost; [0, 1]
+// for a density, a formula in its one variable, x (mu) or y (nu).
+enum class definition_region { square, x_side, y_side };
+
+// Bisects the region along its wider side (a density's along its variable)
+// wherever definition_fault is not empty, down to pieces of side
+// 2^-depth_per_side, and evaluates at most max_boxes boxes. Returns the empty
+// string when every piece of the cover passed (so the formula is defined and
+// bounded on the whole region), or a message "<reason> for x in [a, b], y in
+// [c, d]" (for a density its variable alone) for the first piece that failed at
+// the smallest size, or a message saying the budget ran out.
+std::string prove_defined(const std::vector<Node>& tree, definition_region region,
+                          int depth_per_side, long max_boxes);
 
 #endif

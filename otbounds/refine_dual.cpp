@@ -230,6 +230,19 @@ std::vector<double> dual_violation(const refine_cost& cost, const std::vector<do
   const std::size_t cells = phi.size() - 1;
   std::vector<double> v(cells, 0.0), known(cells, -kInfinity);
   const range_max phi_max(phi), psi_max(psi);
+  // Where the potentials are tight, c meets phi + psi, and every value the search
+  // compares is rounded at the size of the potentials: no split brings a bound
+  // closer to the proved violation than a few ulps of that size. A target below
+  // that would send every tight cell to the deepest level (2^40 pieces along
+  // x - y), so it is raised to 2^-40 of that size (a few thousand ulps, far below
+  // any width the grid reaches at that size).
+  double size = 0.0;
+  for (const std::vector<double>* p : {&phi, &psi}) {
+    double largest = 0.0;
+    for (double value : *p) largest = std::max(largest, std::fabs(value));
+    size += largest;
+  }
+  if (std::isfinite(size)) target = std::max(target, std::ldexp(size, -40));
   const std::size_t strips = std::min<std::size_t>(cells, kStrips);
   std::atomic<std::size_t> next{0};
   const auto work = [&]() {

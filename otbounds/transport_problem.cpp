@@ -160,7 +160,8 @@ std::string check_density(const std::string& option, const std::string& var, con
     pending.push_back({m, p.b, p.depth + 1});
     pending.push_back({p.a, m, p.depth + 1});
   }
-  const std::string undefined = prove_defined(f.tree, false, kDepth, check_budget(f.tree));
+  const definition_region side = var == "x" ? definition_region::x_side : definition_region::y_side;
+  const std::string undefined = prove_defined(f.tree, side, kDepth, check_budget(f.tree));
   if (!undefined.empty()) {
     return option + ": the density " + quoted(f.text) +
            " is not proved defined on [0, 1]: " + undefined;
@@ -220,7 +221,8 @@ std::string check_mass(const std::string& option, const expression& f,
 }
 
 std::string check_cost(const std::string& text, const expression& cost) {
-  const std::string fault = prove_defined(cost.tree, true, kCostDepth, check_budget(cost.tree));
+  const std::string fault =
+      prove_defined(cost.tree, definition_region::square, kCostDepth, check_budget(cost.tree));
   if (fault.empty()) return fault;
   return "--cost: " + quoted(text) +
          " is not proved defined and bounded on the unit square: " + fault;

@@ -61,30 +61,41 @@ TEST(DefinitionCheck, TellsWhereEveryOperationIsDefinedOnABox) {
 }
 
 TEST(DefinitionCheck, ProofBisectsTheSquareAndNamesTheFailingPiece) {
+  constexpr definition_region square = definition_region::square;
+  constexpr definition_region x_side = definition_region::x_side;
+  constexpr definition_region y_side = definition_region::y_side;
   const struct {
     const char* formula;
-    bool two_dimensional;
+    definition_region region;
     const char* message;  // empty: proved; else a piece of the message
   } cases[] = {
-      {"(x-y)^2", true, ""},
-      {"sqrt(sqr(x-y)+1)", true, ""},
-      {"1/(x-y+2)", true, ""},  // needs no bisection
-      {"1/(x+y+1e-3)", true, ""},
-      {"sqrt(x-y)", true, "square root of a number that may be negative for x in [0, 0.0078125]"},
-      {"sqrt(x-0.5)", true, "for x in [0, 0.0078125]"},
-      {"1/(x-0.75)", false, "x in [0.746094, 0.75]"},  // the first failing piece of width 2^-8
+      {"(x-y)^2", square, ""},
+      {"sqrt(sqr(x-y)+1)", square, ""},
+      {"1/(x-y+2)", square, ""},  // needs no bisection
+      {"1/(x+y+1e-3)", square, ""},
+      {"sqrt(x-y)", square, "square root of a number that may be negative for x in [0, 0.0078125]"},
+      {"sqrt(x-0.5)", square, "for x in [0, 0.0078125]"},
+      {"1/(x-0.75)", x_side, "x in [0.746094, 0.75]"},  // the first failing piece of width 2^-8
+      // A density of nu is cut along y, and its pieces are named by y: the
+      // natural enclosure of 2y - y + 0.1 goes below 0 on [0, 1] but not on
+      // short pieces.
+      {"sqrt(2*x-x+0.1)", x_side, ""},
+      {"sqrt(2*y-y+0.1)", y_side, ""},
+      {"1/(y-0.75)", y_side, "a division by a number that may be 0 for y in [0.746094, 0.75]"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.formula);
     const std::string fault =
-        prove_defined(parsed(c.formula).tree, c.two_dimensional, c.two_dimensional ? 7 : 8, 100000);
+        prove_defined(parsed(c.formula).tree, c.region, c.region == square ? 7 : 8, 100000);
     if (*c.message == '\0') {
       EXPECT_EQ(fault, "");
     } else {
       EXPECT_NE(fault.find(c.message), std::string::npos) << fault;
+      EXPECT_EQ(fault.find(c.region == y_side ? "x in" : "no such text"), std::string::npos)
+          << fault;
     }
   }
-  const std::string budget = prove_defined(parsed("sqrt(x-y)").tree, true, 7, 10);
+  const std::string budget = prove_defined(parsed("sqrt(x-y)").tree, square, 7, 10);
   EXPECT_NE(budget.find("budget"), std::string::npos) << budget;
 }
 

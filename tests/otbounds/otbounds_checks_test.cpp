@@ -141,6 +141,11 @@ TEST(OtboundsChecks, DensitiesNotDefinedOnTheUnitIntervalAreRefused) {
   const std::vector<refused_case> cases = {
       {"root of x - 1/2", {"--mu", "sqrt(x-0.5)+1"}, "--mu", "square root"},
       {"logarithm at 0", {"--nu", "ln(y)+2"}, "--nu", "not bounded"},
+      // nu's pieces are cut along y and named by y.
+      {"root of y - 1/2",
+       {"--nu", "sqrt(y-0.5)+1"},
+       "--nu",
+       "square root of a number that may be negative for y in [0, 6.10352e-05]"},
   };
   for (const refused_case& c : cases) expect_refused(c);
 }
@@ -181,6 +186,11 @@ TEST(OtboundsChecks, NormalisedProblemsAreEnclosed) {
       {"uniform against 2y scaled",
        {"--normalise", "--json", "--mu", "0.5", "--nu", "2*y*7"},
        [](mpfi_ptr out) { ratio(out, 1, 30); }},
+      // Equal densities cost 0. The natural enclosure of 2y - y + 0.1 over [0, 1]
+      // goes below 0, so nu is proved defined only piece by piece along y.
+      {"equal densities proved defined piece by piece",
+       {"--normalise", "--json", "--mu", "sqrt(2*x-x+0.1)", "--nu", "sqrt(2*y-y+0.1)"},
+       [](mpfi_ptr out) { mpfi_set_ui(out, 0); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -316,7 +326,8 @@ TEST(OtboundsChecks, LongCostsAreLeftToTheGrid) {
   const cli_outcome chosen = run_cli({"--json", "-n", "40", "--cost", cost});
   ASSERT_EQ(chosen.status, 0) << chosen.err;
   EXPECT_EQ(json_text(chosen.out, "method"), "grid");
-  EXPECT_NE(json_text(chosen.out, "note").find("more than the 1000 refine takes: grid"), std::string::npos)
+  EXPECT_NE(json_text(chosen.out, "note").find("more than the 1000 refine takes: grid"),
+            std::string::npos)
       << chosen.out;
   // The same problem as sin(3(x-y)) alone: the enclosure of the short cost's grid
   // and this one must overlap.

@@ -141,23 +141,28 @@ TEST(RefineDual, BoundsTheViolationAtSamplePoints) {
   struct dual_case {
     const char* cost;
     std::function<double(double, double)> c;
+    double scale;  // of the cost and the potentials
   };
   const dual_case cases[] = {
-      {"(x-y)^2", [](double x, double y) { return (x - y) * (x - y); }},
-      {"sqrt(sqrt(sqr(x-y)))", [](double x, double y) { return std::sqrt(std::fabs(x - y)); }},
-      {"sin(3*(x-y))", [](double x, double y) { return std::sin(3 * (x - y)); }},
-      {"exp(x*y)-x", [](double x, double y) { return std::exp(x * y) - x; }},
+      {"(x-y)^2", [](double x, double y) { return (x - y) * (x - y); }, 1.0},
+      {"sqrt(sqrt(sqr(x-y)))", [](double x, double y) { return std::sqrt(std::fabs(x - y)); }, 1.0},
+      {"sin(3*(x-y))", [](double x, double y) { return std::sin(3 * (x - y)); }, 1.0},
+      {"exp(x*y)-x", [](double x, double y) { return std::exp(x * y) - x; }, 1.0},
+      // Values of 1e12 are rounded at 1e-4, far above the target of 1e-6: the
+      // search must still end (it went down to 2^40 pieces along x - y).
+      {"1e12*sin(3*(x-y))", [](double x, double y) { return 1e12 * std::sin(3 * (x - y)); }, 1e12},
   };
   const int n = 32;
   for (const dual_case& c : cases) {
     SCOPED_TRACE(c.cost);
     const refine_cost cost(parsed(c.cost));
-    // Potentials with node values 0.3 sin(5 x) and 0.2 cos(7 y) + shift, the shift
-    // chosen so that the largest violation at the sample points is 0.01.
+    // Potentials with node values 0.3 sin(5 x) and 0.2 cos(7 y) + shift (times the
+    // scale), the shift chosen so that the largest violation at the sample points
+    // is 0.01 (times the scale).
     std::vector<double> phi(n + 1), psi(n + 1);
     for (int k = 0; k <= n; ++k) {
-      phi[static_cast<std::size_t>(k)] = 0.3 * std::sin(5.0 * k / n);
-      psi[static_cast<std::size_t>(k)] = 0.2 * std::cos(7.0 * k / n);
+      phi[static_cast<std::size_t>(k)] = c.scale * 0.3 * std::sin(5.0 * k / n);
+      psi[static_cast<std::size_t>(k)] = c.scale * 0.2 * std::cos(7.0 * k / n);
     }
     const auto linear = [&](const std::vector<double>& p, double t) {
       const int k = std::min(static_cast<int>(t * n), n - 1);
@@ -177,17 +182,18 @@ TEST(RefineDual, BoundsTheViolationAtSamplePoints) {
       }
       return largest;
     };
-    const double shift = 0.01 - largest_gap([](double, double, double) {});
+    const double shift = c.scale * 0.01 - largest_gap([](double, double, double) {});
     for (double& p : psi) p += shift;
     const std::vector<double> v = dual_violation(cost, phi, psi, 1e-6, 3);
     ASSERT_EQ(v.size(), static_cast<std::size_t>(n));
     const double largest = largest_gap([&](double x, double y, double gap) {
-      EXPECT_LE(gap, v[static_cast<std::size_t>(x * n)] + 1e-12) << "x " << x << " y " << y;
+      EXPECT_LE(gap, v[static_cast<std::size_t>(x * n)] + c.scale * 1e-12)
+          << "x " << x << " y " << y;
     });
-    EXPECT_GT(largest, 0.009);  // the case does exercise a violation
+    EXPECT_GT(largest, c.scale * 0.009);  // the case does exercise a violation
     // and the bound is not far above it: the potentials move by up to 5e-3 between
     // neighbouring sample points, so the true largest violation may exceed theirs.
-    EXPECT_LT(*std::max_element(v.begin(), v.end()), largest + 5e-3);
+    EXPECT_LT(*std::max_element(v.begin(), v.end()), largest + c.scale * 5e-3);
   }
 }
 
@@ -274,6 +280,22 @@ TEST(RefineBounds, OverlapsTheGridWhereNoClosedFormIsKnown) {
     EXPECT_LT(r.value.width(), g.value.width() / 100);
     EXPECT_LE(r.value.width(), 2e-5);
   }
+}
+
+TEST(RefineBounds, EndsOnACostOfLargeValues) {
+  // Values near 1e12 are rounded at about 1e-4, far above the violation target
+  // tol / 8: the proof of the potentials must still end (it went down to 2^40
+  // pieces along x - y on the first grid) and bound the cost.
+  const transport_problem problem = load("1", "(3/2)*(-(y^2)+1)", "1e12*sin(3*(x-y))");
+  progress_bar quiet(nullptr);
+  const transport_bounds r = refine_bounds(problem, 1e-5, quiet, 64);
+  lp_outcome written;
+  const transport_bounds g = grid_bounds(problem, 200, "", written, quiet);
+  ASSERT_TRUE(std::isfinite(r.value.inf()) && std::isfinite(r.value.sup()));
+  EXPECT_FALSE(r.value.intersect(g.value).isEmpty())
+      << "refine [" << r.value.inf() << ", " << r.value.sup() << "] grid [" << g.value.inf() << ", "
+      << g.value.sup() << "]";
+  EXPECT_LT(r.value.width(), g.value.width() / 10);
 }
 
 TEST(RefineBounds, ClaimsNoFiniteBoundAcrossAPole) {
