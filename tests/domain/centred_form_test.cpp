@@ -216,6 +216,35 @@ TEST(CentredForm, CentreOutsideTheDomainGivesTheNaturalEnclosure) {
   }
 }
 
+// An exponent that reads a variable is fixed by its enclosure over the whole box,
+// so the power is no differentiable function of the box's points and the centre
+// may even see another exponent (x^y: x^1 at y = 1.5, x^2 over y in [0.5, 2.5]).
+// The centred form is then the natural enclosure, and it holds the values the
+// language gives over the box, known here in closed form: 2^1; 2^2 and 3^2; 0.5
+// and 1.2; 2*2^2 and 2.5*3^2.
+TEST(CentredForm, ExponentReadingAVariableGivesTheNaturalEnclosure) {
+  struct Reading {
+    const char* source;
+    domain box;
+    std::vector<double> values;
+  };
+  const Reading cases[] = {
+      {"2^x", box_of({{"x", interval(0.5, 1.2)}}), {2}},
+      {"x^y", box_of({{"x", interval(2, 3)}, {"y", interval(0.5, 2.5)}}), {4, 9}},
+      {"x^x", box_of({{"x", interval(0.5, 1.2)}}), {0.5, 1.2}},
+      {"y*x^(y+0)", box_of({{"x", interval(2, 3)}, {"y", interval(2, 2.5)}}), {8, 22.5}},
+  };
+  for (const Reading& c : cases) {
+    SCOPED_TRACE(std::string(c.source) + " over " + exact_text(c.box));
+    expression e(c.source);
+    const interval centred = e.forme_centre(c.box);
+    EXPECT_TRUE(same_interval(centred, e.Evalue(c.box)));
+    for (double value : c.values) {
+      EXPECT_TRUE(interval(value).subset(centred)) << value << " outside " << exact_text(centred);
+    }
+  }
+}
+
 // True when every power in the tree has a constant integer exponent (n or -n),
 // the only exponents for which the derivative's power means what the
 // expression's power computes (the language truncates a real exponent).
