@@ -1,50 +1,70 @@
 // The centred (mean-value) form: f(c) + sum over v of (X_v - c_v) * df/dv(X).
+#include <cmath>
 #include <vector>
 
 #include "domain/domain.h"
 #include "domain/eval.h"
+#include "domain/eval_rules.h"
 #include "expression/print.h"
 #include "expression/tree.h"
 
 namespace {
 
-// Finds a power whose exponent reads a variable, in one walk: each record's flag
-// (a variable under it) is made when the walk leaves it, from its operands' flags
-// on top of the stack.
-class ExponentVariableFinder : public TreeVisitor {
+// Finds, in one walk, a power whose exponent is not a constant integer: one that
+// reads a variable, or whose enclosure is not a single integer. Each record's
+// facts (a variable under it; else its enclosure) are made when the walk leaves
+// it, from its operands' facts on top of the stack.
+class ExponentChecker : public TreeVisitor {
  public:
-  explicit ExponentVariableFinder(const std::vector<Node>& tree) : tree_(tree) {}
+  explicit ExponentChecker(const std::vector<Node>& tree) : tree_(tree) {}
 
-  void absent(int /*i*/, Side /*side*/) { below_.push_back(0); }
+  void absent(int /*i*/, Side /*side*/) { below_.push_back({false, unknown_enclosure()}); }
   bool done() const { return found_; }
   void leave(int i) {
     const Node& node = tree_[static_cast<std::size_t>(i)];
-    const int arity = arity_of(node.type);
-    bool any = node.type == code(Kind::Variable);
-    bool right = false;
+    const auto info = kind_info(node.type);
+    const int arity = info ? info->arity : 0;
+    facts right{false, interval()};
+    facts left{false, interval()};
     if (arity == 2) {
-      right = below_.back() != 0;
+      right = below_.back();
       below_.pop_back();
-      any = any || right;
     }
     if (arity >= 1) {
-      any = any || below_.back() != 0;
+      left = below_.back();
       below_.pop_back();
     }
-    if (node.type == code(Kind::Power) && right) found_ = true;
-    below_.push_back(any ? 1 : 0);
+    facts made{left.variable || right.variable, unknown_enclosure()};
+    if (!info) {
+      // A code outside the language: nothing is known of its value.
+    } else if (info->kind == Kind::Variable) {
+      made.variable = true;
+    } else if (!made.variable) {
+      // Boxes play no part without variables.
+      made.value = apply_rule(info->kind, node, domain(), left.value, right.value);
+    }
+    if (info && info->kind == Kind::Power) {
+      const double n = right.value.inf();
+      if (right.variable || !right.value.isPoint() || !(n == std::trunc(n))) found_ = true;
+    }
+    below_.push_back(made);
   }
 
  private:
+  struct facts {
+    bool variable;   // a variable lies under the record
+    interval value;  // the record's enclosure, when no variable lies under it
+  };
   const std::vector<Node>& tree_;
-  std::vector<char> below_;
+  std::vector<facts> below_;
   bool found_ = false;
 };
 
-bool exponent_reads_a_variable(const std::vector<Node>& tree, int root) {
-  ExponentVariableFinder finder(tree);
-  TreeWalk().run(tree, root, finder);
-  return finder.done();
+// True when every power reached from root has a constant integer exponent.
+bool integer_exponents(const std::vector<Node>& tree, int root) {
+  ExponentChecker checker(tree);
+  TreeWalk().run(tree, root, checker);
+  return !checker.done();
 }
 
 }  // namespace
@@ -55,20 +75,23 @@ bool exponent_reads_a_variable(const std::vector<Node>& tree, int root) {
 // centred value is empty for another reason (a derivative empty over X), the
 // result is the natural enclosure over X instead, so a box on which the
 // expression takes values never gets the empty interval. It is the natural
-// enclosure too where an exponent reads a variable. Neither X nor the
+// enclosure too where an exponent is not a constant integer. Neither X nor the
 // expression is changed. Every variable the tree reads contributes, whatever the
 // member variables holds; a name X lacks gives a zero correction. Each partial derivative is built
 // afresh with the process-wide derivation vector, so this must not run alongside another derivation
 // or parse.
 interval expression::forme_centre(domain X) {
   const int root = root_of(tree);
-  // Why the natural enclosure stands in here: the exponent of a^b is fixed by the
-  // enclosure of b over the whole box, so a^b is no differentiable function of
-  // the points of X, and f(c) may even use another exponent than X does (x^y
-  // with y in [0.5, 2.5] is x^1 at the centre but x^2 over the box); the
-  // mean-value form then encloses nothing, while the natural enclosure reads
-  // every exponent over X as the language does.
-  if (exponent_reads_a_variable(tree, root)) return eval_subtree(tree, root, X);
+  // Why the natural enclosure stands in here: a^b is a^n with n the upper bound
+  // of b's enclosure truncated, while the derivative's power rule is that of the
+  // real power u^b. The two agree only for a constant integer b. An exponent
+  // that reads a variable is fixed by its enclosure over the whole box, so a^b is
+  // no differentiable function of the points of X and the centre may even see
+  // another n (x^y with y in [0.5, 2.5] is x^1 at the centre, x^2 over the box);
+  // a real constant b makes the slope wrong (x^0.5 is 1, its derivative 0.5, so
+  // x^0.5-0.5*x got slope 0 and the point 0.5 over [0, 2]). The natural
+  // enclosure reads every exponent over X as the language does.
+  if (!integer_exponents(tree, root)) return eval_subtree(tree, root, X);
   domain c = X.center();
   interval r = eval_subtree(tree, root, c);
   // Why the names come from the tree: the mean-value form needs a correction for

@@ -216,13 +216,15 @@ TEST(CentredForm, CentreOutsideTheDomainGivesTheNaturalEnclosure) {
   }
 }
 
-// An exponent that reads a variable is fixed by its enclosure over the whole box,
-// so the power is no differentiable function of the box's points and the centre
-// may even see another exponent (x^y: x^1 at y = 1.5, x^2 over y in [0.5, 2.5]).
-// The centred form is then the natural enclosure, and it holds the values the
-// language gives over the box, known here in closed form: 2^1; 2^2 and 3^2; 0.5
-// and 1.2; 2*2^2 and 2.5*3^2.
-TEST(CentredForm, ExponentReadingAVariableGivesTheNaturalEnclosure) {
+// A power whose exponent is not a constant integer is no real power: a^b is a^n,
+// n the upper bound of b's enclosure truncated. An exponent that reads a variable
+// is fixed by its enclosure over the whole box, so the centre may see another
+// exponent (x^y: x^1 at y = 1.5, x^2 over y in [0.5, 2.5]); a real constant makes
+// the derivative's slope wrong (x^0.5 is 1, its derivative 0.5). The centred form
+// is then the natural enclosure, and it holds the values the language gives over
+// the box, known here in closed form: 2^1; 2^2 and 3^2; 0.5 and 1.2; 2*2^2 and
+// 2.5*3^2; 1 - 0.5*0 and 1 - 0.5*2; 2*1.75^2 - 1 and 2*2.25^2 - 1.
+TEST(CentredForm, ExponentNotAConstantIntegerGivesTheNaturalEnclosure) {
   struct Reading {
     const char* source;
     domain box;
@@ -233,6 +235,8 @@ TEST(CentredForm, ExponentReadingAVariableGivesTheNaturalEnclosure) {
       {"x^y", box_of({{"x", interval(2, 3)}, {"y", interval(0.5, 2.5)}}), {4, 9}},
       {"x^x", box_of({{"x", interval(0.5, 1.2)}}), {0.5, 1.2}},
       {"y*x^(y+0)", box_of({{"x", interval(2, 3)}, {"y", interval(2, 2.5)}}), {8, 22.5}},
+      {"x^0.5-0.5*x", box_of({{"x", interval(0, 2)}}), {1, 0}},
+      {"2*x*x-sqr(x^0.5)", box_of({{"x", interval(1.75, 2.25)}}), {5.125, 9.125}},
   };
   for (const Reading& c : cases) {
     SCOPED_TRACE(std::string(c.source) + " over " + exact_text(c.box));
