@@ -57,6 +57,53 @@ TEST(CentredForm, EmptyTreeGivesTheWholeLine) {
   EXPECT_TRUE(empty.forme_centre(box_of({{"x", interval(0, 1)}})).isEntire());
 }
 
+// The member variables is not kept in step with the tree: a derivative's is empty,
+// and a tree assigned by hand keeps whatever set was there. The centred form must
+// still correct for every variable the tree reads: the values at the corners and
+// the middle of the box (MPFI at 256 bits) lie in it.
+TEST(CentredForm, EnclosesWhateverTheVariableSetHolds) {
+  struct Stale {
+    const char* source;
+    const char* derived_by;  // "" for the tree of source assigned to a fresh expression
+    domain box;
+  };
+  const Stale cases[] = {
+      // 3x^2 over [0, 1] ranges over [0, 3]; f(c) alone is 0.75.
+      {"x^3", "x", box_of({{"x", interval(0, 1)}})},
+      {"x*y^2", "y", box_of({{"x", interval(1, 2)}, {"y", interval(-1, 3)}})},
+      {"sin(x)*y", "x", box_of({{"x", interval(-1, 2)}, {"y", interval(0.5, 4)}})},
+      {"exp(x)-y*y", "", box_of({{"x", interval(-1, 1)}, {"y", interval(2, 3)}})},
+  };
+  for (const Stale& c : cases) {
+    SCOPED_TRACE(std::string(c.source) + " by '" + c.derived_by + "' over " + exact_text(c.box));
+    const expression source(c.source);
+    expression e;
+    if (*c.derived_by != '\0') {
+      e = expression(source).derive(c.derived_by);
+    } else {
+      e.tree = source.tree;
+    }
+    ASSERT_TRUE(e.variables.empty());
+    const interval centred = e.forme_centre(c.box);
+    // Corners and centre of the box.
+    const std::vector<std::string> names = c.box.variables();
+    for (int p = 0; p <= (1 << names.size()); ++p) {
+      domain point;
+      for (std::size_t k = 0; k < names.size(); ++k) {
+        const interval& side = c.box.intervals.at(names[k]);
+        const double value = p == (1 << names.size()) ? side.mid()
+                             : ((p >> k) & 1)         ? side.sup()
+                                                      : side.inf();
+        point.intervals[names[k]] = interval(value, value);
+      }
+      SCOPED_TRACE("at " + exact_text(point));
+      Mpfi value;
+      ASSERT_TRUE(mpfi_reference(e.tree, static_cast<int>(e.tree.size()) - 1, point, value.v));
+      EXPECT_FALSE(misses_reference(centred, value.v)) << exact_text(centred);
+    }
+  }
+}
+
 TEST(CentredForm, TighterThanTheNaturalEnclosureOnASmallBox) {
   expression e("x^2-x");
   const domain box = box_of({{"x", interval(0.45, 0.55)}});
@@ -165,6 +212,39 @@ TEST(CentredForm, CentreOutsideTheDomainGivesTheNaturalEnclosure) {
       Mpfi value;
       ASSERT_TRUE(mpfi_reference(e.tree, static_cast<int>(e.tree.size()) - 1, point, value.v));
       EXPECT_FALSE(misses_reference(centred, value.v));
+    }
+  }
+}
+
+// A power whose exponent is not a constant integer is no real power: a^b is a^n,
+// n the upper bound of b's enclosure truncated. An exponent that reads a variable
+// is fixed by its enclosure over the whole box, so the centre may see another
+// exponent (x^y: x^1 at y = 1.5, x^2 over y in [0.5, 2.5]); a real constant makes
+// the derivative's slope wrong (x^0.5 is 1, its derivative 0.5). The centred form
+// is then the natural enclosure, and it holds the values the language gives over
+// the box, known here in closed form: 2^1; 2^2 and 3^2; 0.5 and 1.2; 2*2^2 and
+// 2.5*3^2; 1 - 0.5*0 and 1 - 0.5*2; 2*1.75^2 - 1 and 2*2.25^2 - 1.
+TEST(CentredForm, ExponentNotAConstantIntegerGivesTheNaturalEnclosure) {
+  struct Reading {
+    const char* source;
+    domain box;
+    std::vector<double> values;
+  };
+  const Reading cases[] = {
+      {"2^x", box_of({{"x", interval(0.5, 1.2)}}), {2}},
+      {"x^y", box_of({{"x", interval(2, 3)}, {"y", interval(0.5, 2.5)}}), {4, 9}},
+      {"x^x", box_of({{"x", interval(0.5, 1.2)}}), {0.5, 1.2}},
+      {"y*x^(y+0)", box_of({{"x", interval(2, 3)}, {"y", interval(2, 2.5)}}), {8, 22.5}},
+      {"x^0.5-0.5*x", box_of({{"x", interval(0, 2)}}), {1, 0}},
+      {"2*x*x-sqr(x^0.5)", box_of({{"x", interval(1.75, 2.25)}}), {5.125, 9.125}},
+  };
+  for (const Reading& c : cases) {
+    SCOPED_TRACE(std::string(c.source) + " over " + exact_text(c.box));
+    expression e(c.source);
+    const interval centred = e.forme_centre(c.box);
+    EXPECT_TRUE(same_interval(centred, e.Evalue(c.box)));
+    for (double value : c.values) {
+      EXPECT_TRUE(interval(value).subset(centred)) << value << " outside " << exact_text(centred);
     }
   }
 }

@@ -3,7 +3,6 @@
 #include <mpfi.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <map>
 #include <random>
@@ -104,7 +103,6 @@ bool has_right_nested_sum(const std::vector<Node>& t) {
 
 struct Reachable {
   bool constant_exponents = true;  // no power reads a variable in its exponent
-  bool integer_exponents = true;   // ... and every exponent is an integer
   bool negative_exponent = false;
   bool partial = false;  // a partial-derivative symbol is reached
 };
@@ -123,16 +121,13 @@ Reachable inspect(const std::vector<Node>& t, const domain& box) {
       if (subtree_has(t, n.right, 'V') || subtree_has(t, n.right, 'p')) {
         r.constant_exponents = false;
       } else {
-        const interval e = Eval(t, n.right, box);
-        if (!(e.isPoint() && e.inf() == std::trunc(e.inf()))) r.integer_exponents = false;
-        if (e.sup() < 0) r.negative_exponent = true;
+        if (Eval(t, n.right, box).sup() < 0) r.negative_exponent = true;
       }
     }
     // Children sit below their parent; anything else is not followed.
     if (n.left < k) todo.push_back(n.left);
     if (n.right < k) todo.push_back(n.right);
   }
-  r.integer_exponents = r.integer_exponents && r.constant_exponents;
   return r;
 }
 
@@ -246,8 +241,8 @@ std::string check_pipeline(std::string_view text, const std::string& scratch_dir
     if (!failure.empty()) return failure;
   }
 
-  // The mean-value form needs the expression defined on the whole box and a
-  // derivative that means what the language computes: integer exponents only.
+  // The mean-value form needs the expression defined on the whole box (it is the
+  // natural enclosure where an exponent is not a constant integer).
   std::size_t derived = 0;
   for (const std::string& v : e.variables) {
     if (derived++ == kMaxDerivedVariables) break;
@@ -262,7 +257,7 @@ std::string check_pipeline(std::string_view text, const std::string& scratch_dir
   if (e.variables.size() <= kMaxDerivedVariables) {
     const interval centred = e.forme_centre(box);
     Mpfi whole;
-    if (checked && shape.integer_exponents && !shape.partial &&
+    if (checked && shape.constant_exponents && !shape.partial &&
         mpfi_reference(e.tree, static_cast<int>(e.tree.size()) - 1, box, whole.v)) {
       std::string failure = check_contains("centred form", centred, e.tree, points, text);
       if (!failure.empty()) return failure;
