@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "domain/eval.h"
 #include "expression/node_kinds.h"
 #include "expression/tree.h"
 
@@ -44,23 +43,23 @@ refine_cost::refine_cost(const expression& cost) {
   };
   const rule rules[] = {{-1, ""}, {0, "x"}, {0, "y"}, {1, "x"}, {1, "y"},
                         {2, "y"}, {3, "x"}, {3, "y"}, {5, "x"}, {5, "y"}};
+  std::vector<expression> parts;
   for (const rule& r : rules) {
     if (r.source < 0) {
-      parts_.push_back(cost);
+      parts.push_back(cost);
       continue;
     }
-    expression source = parts_[static_cast<std::size_t>(r.source)];
-    parts_.push_back(source.tree.empty() ? expression() : source.derive(r.var));
+    expression source = parts[static_cast<std::size_t>(r.source)];
+    parts.push_back(source.tree.empty() ? expression() : source.derive(r.var));
   }
+  // An empty tree compiles to the whole line, the answer for a derivative that
+  // could not be built.
+  for (const expression& part : parts)
+    parts_.emplace_back(part, std::vector<std::string>{"x", "y"});
   difference_only_ = difference_only(cost.tree);
-  box_.intervals["x"] = interval(0.0);
-  box_.intervals["y"] = interval(0.0);
 }
 
 interval refine_cost::at(cost_part part, const interval& x, const interval& y) const {
-  const std::vector<Node>& tree = parts_[static_cast<std::size_t>(part)].tree;
-  if (tree.empty()) return interval::entire();
-  box_.intervals["x"] = x;
-  box_.intervals["y"] = y;
-  return eval_subtree(tree, root_of(tree), box_);
+  const interval xy[] = {x, y};
+  return parts_[static_cast<std::size_t>(part)](xy);
 }

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "domain/domain.h"
+#include "domain/compiled.h"
 #include "expression/expression.h"
 #include "interval/interval.h"
 
@@ -17,9 +17,10 @@ class refine_cost {
   // construct these objects from one thread at a time).
   explicit refine_cost(const expression& cost);
 
-  // Encloses the part over the box x X y: contains its value at every point.
-  // [-inf, +inf] when that derivative could not be built. Safe to call from one
-  // thread per object (the evaluation box is reused).
+  // Encloses the part over the box x X y: contains its value at every point (the
+  // natural enclosure, bit for bit). [-inf, +inf] when that derivative could not
+  // be built. Safe to call from one thread per object (the evaluation registers
+  // are reused).
   interval at(cost_part part, const interval& x, const interval& y) const;
 
   // True when every x and y of the cost appears only inside a difference x - y or
@@ -28,9 +29,8 @@ class refine_cost {
   bool of_difference_only() const { return difference_only_; }
 
  private:
-  std::vector<expression> parts_;  // indexed by cost_part
+  std::vector<compiled_expression> parts_;  // indexed by cost_part, over (x, y)
   bool difference_only_ = false;
-  mutable domain box_;
 };
 
 #endif

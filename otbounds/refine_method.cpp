@@ -152,19 +152,6 @@ grid_result solve_grid(const transport_problem& problem, const refine_cost& cost
   const bool finite_duals =
       std::all_of(phi.begin(), phi.end(), [](double p) { return std::isfinite(p); }) &&
       std::all_of(psi.begin(), psi.end(), [](double p) { return std::isfinite(p); });
-  double lower_bound = -kInfinity;
-  if (finite_duals) {
-    const std::vector<double> v = dual_violation(cost, phi, psi, tol / 8, refine_thread_count());
-    interval dual(0.0), eps(0.0);
-    for (std::size_t k = 0; k < nodes; ++k) {
-      const double e = std::max(k > 0 ? v[k - 1] : 0.0, k < nodes - 1 ? v[k] : 0.0);
-      dual += (interval(phi[k]) - interval(e)) * mx[k].mass + interval(psi[k]) * my[k].mass;
-      eps += interval(e) * mx[k].mass;
-    }
-    lower_bound = lower(dual);
-    out.eps = upper(eps);
-  }
-  progress.show(phase, 0.8);
 
   // The upper bound of each pair's coupling cost, on every arc of the programme.
   const std::vector<std::pair<std::size_t, std::size_t>>& arcs = plan.arcs;
@@ -240,6 +227,33 @@ grid_result solve_grid(const transport_problem& problem, const refine_cost& cost
   const interval whole = cost.at(cost_part::value, interval(0.0, 1.0), interval(0.0, 1.0));
   const interval moved = excess(ka, mx) + excess(kb, my);
   if (moved.sup() > 0.0) coupling += moved * (interval(upper(whole)) - interval(lower(whole)));
+  progress.show(phase, 0.8);
+
+  double lower_bound = -kInfinity;
+  if (finite_duals) {
+    // Why the violation need only be proved to a fraction of this grid's gap: the
+    // lower bound holds for any proved violation (only its size changes), and
+    // the grid's width is at least U - D0, D0 the dual value without the
+    // violation. Proving it below (U - D0)/16 widens this grid by at most a
+    // sixteenth, while a coarse grid, whose gap is far above tol, would otherwise
+    // split the cells along a kink of the cost to reach tol/8. A grid that can
+    // reach tol has U - D0 below 2 tol, and keeps the target tol/8.
+    interval plain_dual(0.0);
+    for (std::size_t k = 0; k < nodes; ++k) {
+      plain_dual += interval(phi[k]) * mx[k].mass + interval(psi[k]) * my[k].mass;
+    }
+    const double gap = upper(coupling) - plain_dual.inf();
+    const double target = std::isfinite(gap) ? std::max(tol / 8, gap / 64) : tol / 8;
+    const std::vector<double> v = dual_violation(cost, phi, psi, target, refine_thread_count());
+    interval dual(0.0), eps(0.0);
+    for (std::size_t k = 0; k < nodes; ++k) {
+      const double e = std::max(k > 0 ? v[k - 1] : 0.0, k < nodes - 1 ? v[k] : 0.0);
+      dual += (interval(phi[k]) - interval(e)) * mx[k].mass + interval(psi[k]) * my[k].mass;
+      eps += interval(e) * mx[k].mass;
+    }
+    lower_bound = lower(dual);
+    out.eps = upper(eps);
+  }
   out.value = interval(lower_bound, upper(coupling));
   progress.show(phase, 1.0);
   return out;

@@ -298,6 +298,21 @@ TEST(RefineBounds, EndsOnACostOfLargeValues) {
   EXPECT_LT(r.value.width(), g.value.width() / 10);
 }
 
+TEST(RefineBounds, EndsWhereTheToleranceIsOutOfReach) {
+  // |x - y| has a kink along the diagonal; no grid up to 1024 cells comes near a
+  // width of 1e-12. Each grid proves its potentials to a fraction of its own gap
+  // (it split the cells along the kink toward 1e-12 / 8 and did not end within
+  // minutes); the enclosure still holds the exact value: with F(t) = t and
+  // G(t) = (3t - t^3)/2 the cost is the integral of |F - G| = (t - t^3)/2, 1/8.
+  const transport_problem problem = load("1", "(3/2)*(-(y^2)+1)", "sqrt(sqr(x-y))");
+  progress_bar quiet(nullptr);
+  const transport_bounds r = refine_bounds(problem, 1e-12, quiet, 1024);
+  EXPECT_TRUE(r.value.inf() <= 0.125 && 0.125 <= r.value.sup())
+      << "[" << r.value.inf() << ", " << r.value.sup() << "]";
+  EXPECT_LT(r.value.width(), 1e-6);
+  EXPECT_EQ(r.resolution, 1024);
+}
+
 TEST(RefineBounds, ClaimsNoFiniteBoundAcrossAPole) {
   // 1/(x - y + a) has a pole on the line y = x + a inside the square: couplings
   // that crowd mass just above the line cost as little as one likes, so no finite
