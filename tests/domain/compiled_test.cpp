@@ -269,29 +269,14 @@ TEST(Compiled, MatchesTheWalkBitForBitOnRandomTrees) {
 // expression reads them in an order unlike the box's.
 TEST(Compiled, ReadsEveryBoxByItsNames) {
   const std::vector<std::string> read = {"x1", "\xc3\xa9", "x", "", "xa", "X"};
-  // The tree (((x1 - é) * x) + "") - (xa * X), built by hand: names outside the
-  // language.
-  std::vector<Node> tree;
-  const auto leaf = [&](const std::string& name) {
-    Node v;
-    v.type = 'V';
-    v.symbol = name;
-    v.number = static_cast<int>(tree.size());
-    tree.push_back(v);
-    return v.number;
-  };
-  const auto op = [&](char type, int left, int right) {
-    Node n;
-    n.type = type;
-    n.left = left;
-    n.right = right;
-    n.number = static_cast<int>(tree.size());
-    tree.push_back(n);
-    return n.number;
-  };
-  const int first = op('-', leaf(read[0]), leaf(read[1]));
-  const int second = op('+', op('*', first, leaf(read[2])), leaf(read[3]));
-  op('-', second, op('*', leaf(read[4]), leaf(read[5])));
+  // The tree (((x1 - é) * x) + "") - (xa * X): a parsed tree whose variables, in
+  // record order, are renamed to names outside the language.
+  std::vector<Node> tree = expression("(a-b)*c+d-e*f").tree;
+  std::size_t renamed = 0;
+  for (Node& node : tree) {
+    if (node.type == 'V') node.symbol = read[renamed++];
+  }
+  ASSERT_EQ(renamed, read.size());
   const int root = root_of(tree);
   std::mt19937 rng(5);
   for (int extra = 0; extra <= 40; extra += 4) {
