@@ -1,7 +1,7 @@
 // Parsing speed and memory: building an expression from 1 MB of text, reported as
 // MB/s (bytes_per_second) and as heap bytes per record, and the phases of that
 // work on the mixed text. The program uses only public entry points, so the same
-// file measures any version of the parser; the README compares the figures of two
+// file measures any version of the parser; docs/benchmarks.md compares the figures of two
 // versions measured in one session.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
