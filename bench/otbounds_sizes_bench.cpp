@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "otbounds/run.h"
+#include "otbounds/cli/run.h"
 
 namespace {
 

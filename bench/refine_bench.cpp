@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "otbounds/grid_method.h"
-#include "otbounds/progress_bar.h"
-#include "otbounds/refine_method.h"
-#include "otbounds/transport_problem.h"
+#include "otbounds/cli/progress_bar.h"
+#include "otbounds/methods/grid_method.h"
+#include "otbounds/methods/refine_method.h"
+#include "otbounds/problem/transport_problem.h"
 
 namespace {
 

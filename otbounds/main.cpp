@@ -2,7 +2,7 @@
 // two densities on [0, 1]. See `otbounds --help`.
 #include <iostream>
 
-#include "otbounds/run.h"
+#include "otbounds/cli/run.h"
 
 int main(int argc, char** argv) {
   return run_otbounds(argc, argv, std::cout, std::cerr);

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "otbounds/run.h"
+#include "otbounds/cli/run.h"
 
 cli_outcome run_cli(std::vector<std::string> args) {
   args.insert(args.begin(), "otbounds");

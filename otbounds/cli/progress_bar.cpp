@@ -1,0 +1,30 @@
+#include "otbounds/cli/progress_bar.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ostream>
+
+namespace {
+constexpr int kBarWidth = 30;
+}
+
+progress_bar::progress_bar(std::ostream* err) : err_(err) {}
+
+void progress_bar::show(const std::string& phase, double fraction) {
+  if (err_ == nullptr) return;
+  const double f = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;
+  const int percent = static_cast<int>(f * 100.0);
+  if (percent == percent_ && phase == phase_) return;
+  percent_ = percent;
+  phase_ = phase;
+  const int filled = static_cast<int>(f * kBarWidth);
+  *err_ << "\r[" << std::string(filled, '#') << std::string(kBarWidth - filled, ' ') << "] "
+        << percent << "% " << phase << "\x1b[K" << std::flush;
+}
+
+void progress_bar::finish() {
+  if (err_ == nullptr || percent_ < 0) return;
+  *err_ << '\n' << std::flush;
+  percent_ = -1;
+  phase_.clear();
+}

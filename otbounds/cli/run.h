@@ -1,0 +1,14 @@
+// The whole program otbounds behind main, writing to given streams so that it can
+// be driven from tests.
+#ifndef OTBOUNDS_CLI_RUN_H
+#define OTBOUNDS_CLI_RUN_H
+
+#include <iosfwd>
+
+// Runs otbounds on argv: reads the options, checks the problem, picks and runs a
+// method and prints the enclosure on out; messages and the progress bar go to err.
+// Returns the exit status: 0 on success, 2 for a rejected option or text (nothing
+// computed), 1 when the LP file cannot be written.
+int run_otbounds(int argc, char** argv, std::ostream& out, std::ostream& err);
+
+#endif

@@ -1,0 +1,36 @@
+// The cost c(x, y) of a transport problem with its partial derivatives up to the
+// third, each enclosed over boxes by natural interval evaluation.
+#ifndef OTBOUNDS_METHODS_REFINE_COST_H
+#define OTBOUNDS_METHODS_REFINE_COST_H
+
+#include <vector>
+
+#include "domain/compiled.h"
+#include "expression/expression.h"
+#include "interval/interval.h"
+
+enum class cost_part { value, dx, dy, dxx, dxy, dyy, dxxx, dxxy, dxyy, dyyy };
+
+class refine_cost {
+ public:
+  // Builds the derivatives once (through the process-wide derivation state, so
+  // construct these objects from one thread at a time).
+  explicit refine_cost(const expression& cost);
+
+  // Encloses the part over the box x X y: contains its value at every point (the
+  // natural enclosure, bit for bit). [-inf, +inf] when that derivative could not
+  // be built. Safe to call from one thread per object (the evaluation registers
+  // are reused).
+  interval at(cost_part part, const interval& x, const interval& y) const;
+
+  // True when every x and y of the cost appears only inside a difference x - y or
+  // y - x of the two bare variables: then c(x, y) = H(x - y) with H(d) = c(d, 0),
+  // and in particular c(t, t) = c(0, 0) for every t.
+  bool of_difference_only() const { return difference_only_; }
+
+ private:
+  std::vector<compiled_expression> parts_;  // indexed by cost_part, over (x, y)
+  bool difference_only_ = false;
+};
+
+#endif

@@ -1,0 +1,261 @@
+#include "otbounds/methods/refine_dual.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <thread>
+
+#include "otbounds/methods/range_max.h"
+#include "otbounds/proofs/bounded.h"
+
+// Why v[i] bounds the violation.
+//
+// On a block X x Y of the node grid, phi(x) <= max of phi at the nodes in X and
+// psi(y) likewise (linear between nodes), so phi + psi - c <= max phi + max psi
+// - inf c(X x Y), with c enclosed by interval evaluation. That coarse bound clears
+// the blocks far from where the potentials are tight.
+//
+// Inside one cell [x_i, x_i+1] x [y_j, y_j+1], A = phi(x) + psi(y) is affine. On a
+// sub-box S = [u0, u1] x [v0, v1] let I be the bilinear interpolation at the four
+// corners; I reproduces A, so A - c = I(A - c) + (I c - c). The first term is at
+// most the largest corner value of A - c. For the second, I = Ix Iy and
+//   I c - c = Ix (Iy c - c) + (Ix c - c),
+//   Ix c - c = -(x - u0)(x - u1) cxx(xi, y) / 2 <= (u1 - u0)^2 / 8 * max(sup cxx(S), 0),
+// and Ix of a function is a convex combination of its values on the two edges, so
+// the first part is at most (v1 - v0)^2 / 8 * max(sup cyy(S), 0). That bound is of
+// second order in the size of S (and exact where c is concave in x and in y). Where
+// c has no bounded second derivatives (the diagonal of a concave cost of |x - y|)
+// the first-order bound max A - inf c(S) is used. Both hold; the smaller is kept,
+// and S is split in four while that helps.
+//
+// For a cost c(x, y) = H(x - y) the cell is searched along d = x - y instead. With
+// dc = x_i - y_j and h the cell size, the segment {x - y = d} of the cell runs
+// from the corner (x_i, y_j+1) (d = dc - h) through the cell's diagonal (d = dc)
+// to the corner (x_i+1, y_j) (d = dc + h); its ends move linearly with d on each
+// half, so the largest value of the affine A on it is a function l(d) linear on
+// [dc - h, dc] and on [dc, dc + h], equal at the ends to A at (x_i, y_j+1), the
+// larger of A at (x_i, y_j) and (x_i+1, y_j+1), and A at (x_i+1, y_j). The
+// violation is the largest of l(d) - H(d), a problem in one variable: on a piece
+// [e0, e1], the larger end value plus (e1 - e0)^2 / 8 * max(sup H''([e0, e1]), 0),
+// or max l - inf H([e0, e1]), with H'' = cxx(d, 0). This reaches the kink of H at
+// d = 0 with two pieces per level instead of a quarter of the sub-boxes.
+
+namespace {
+
+constexpr int kMaxDepth = 10;       // sub-box levels inside one cell
+constexpr int kMaxDepthAlong = 40;  // halvings of a piece in d = x - y
+constexpr int kStrips = 16;         // fixed work split, so the result does not depend on threads
+
+const double kInfinity = std::numeric_limits<double>::infinity();
+
+double upper(const interval& v) {
+  return v.isEmpty() || std::isnan(v.sup()) ? kInfinity : v.sup();
+}
+double lower(const interval& v) {
+  return v.isEmpty() || std::isnan(v.inf()) ? -kInfinity : v.inf();
+}
+// The lower end of an enclosure of c, or -inf unless the enclosure is bounded: an
+// unbounded one may hide a point where c is not defined (a pole on the box's
+// edge gives a half-line), and then no bound of the violation is claimed.
+double floor_of(const interval& c) {
+  return bounded(c) ? c.inf() : -kInfinity;
+}
+
+class violation_search {
+ public:
+  violation_search(const refine_cost& cost, const std::vector<double>& phi,
+                   const std::vector<double>& psi, const range_max& phi_max,
+                   const range_max& psi_max, double target, std::vector<double>& v,
+                   std::vector<double>& known)
+      : cost_(cost),
+        phi_(phi),
+        psi_(psi),
+        phi_max_(phi_max),
+        psi_max_(psi_max),
+        target_(target),
+        n_(static_cast<double>(phi.size() - 1)),
+        v_(v),
+        known_(known) {}
+
+  // Block of cells [i0, i1) x [j0, j1).
+  void block(std::size_t i0, std::size_t i1, std::size_t j0, std::size_t j1) {
+    const interval x(static_cast<double>(i0) / n_, static_cast<double>(i1) / n_);
+    const interval y(static_cast<double>(j0) / n_, static_cast<double>(j1) / n_);
+    const double c = floor_of(cost_.at(cost_part::value, x, y));
+    const double b = upper(interval(phi_max_(i0, i1)) + interval(psi_max_(j0, j1)) - interval(c));
+    if (b <= target_) {
+      if (b > 0.0) {
+        for (std::size_t i = i0; i < i1; ++i) v_[i] = std::max(v_[i], b);
+      }
+      return;
+    }
+    if (i1 - i0 == 1 && j1 - j0 == 1) {
+      const double x0 = static_cast<double>(i0) / n_;
+      const double y0 = static_cast<double>(j0) / n_;
+      const double step = 1.0 / n_;
+      const double leaf = cost_.of_difference_only()
+                              ? along_difference(i0, j0)
+                              : cell(i0, j0, x0, x0 + step, y0, y0 + step, 0);
+      v_[i0] = std::max(v_[i0], std::max(leaf, 0.0));
+      return;
+    }
+    const std::size_t im = i1 - i0 > 1 ? i0 + (i1 - i0) / 2 : i1;
+    const std::size_t jm = j1 - j0 > 1 ? j0 + (j1 - j0) / 2 : j1;
+    block(i0, im, j0, jm);
+    if (jm < j1) block(i0, im, jm, j1);
+    if (im < i1) {
+      block(im, i1, j0, jm);
+      if (jm < j1) block(im, i1, jm, j1);
+    }
+  }
+
+ private:
+  // phi at u in cell i, psi at w in cell j: linear interpolation, enclosed.
+  interval phi_at(std::size_t i, double u) const {
+    const interval t = (interval(u) - interval(static_cast<double>(i) / n_)) * interval(n_);
+    return interval(phi_[i]) + (interval(phi_[i + 1]) - interval(phi_[i])) * t;
+  }
+  interval psi_at(std::size_t j, double w) const {
+    const interval t = (interval(w) - interval(static_cast<double>(j) / n_)) * interval(n_);
+    return interval(psi_[j]) + (interval(psi_[j + 1]) - interval(psi_[j])) * t;
+  }
+
+  // Upper bound of A - c over [u0, u1] x [w0, w1] inside cell (i, j).
+  double cell(std::size_t i, std::size_t j, double u0, double u1, double w0, double w1, int depth) {
+    double corner_gap = -kInfinity;
+    double a_max = -kInfinity;
+    for (double u : {u0, u1}) {
+      for (double w : {w0, w1}) {
+        const interval a = phi_at(i, u) + psi_at(j, w);
+        const interval c = cost_.at(cost_part::value, interval(u), interval(w));
+        const interval gap = a - c;
+        corner_gap = std::max(corner_gap, bounded(c) ? upper(gap) : kInfinity);
+        known_[i] = std::max(known_[i], lower(gap));
+        a_max = std::max(a_max, upper(a));
+      }
+    }
+    // A point inside shows how large the violation surely is (the corners of a
+    // tight cell show nothing where c bends away between them).
+    const double um = u0 + (u1 - u0) / 2;
+    const double wm = w0 + (w1 - w0) / 2;
+    known_[i] = std::max(known_[i], lower(phi_at(i, um) + psi_at(j, wm) -
+                                          cost_.at(cost_part::value, interval(um), interval(wm))));
+    const interval x(u0, u1), y(w0, w1);
+    const interval c_box = cost_.at(cost_part::value, x, y);
+    double b = upper(interval(a_max) - interval(floor_of(c_box)));
+    // Taylor's theorem needs c twice differentiable on the whole box: bounded
+    // enclosures of c and of both second derivatives (not only their upper ends).
+    const interval cxx_box = cost_.at(cost_part::dxx, x, y);
+    const interval cyy_box = cost_.at(cost_part::dyy, x, y);
+    if (bounded(c_box) && bounded(cxx_box) && bounded(cyy_box) && corner_gap < kInfinity) {
+      const double cxx = cxx_box.sup(), cyy = cyy_box.sup();
+      const interval du = interval(u1) - interval(u0);
+      const interval dw = interval(w1) - interval(w0);
+      const interval eighth(0.125);
+      const double second =
+          upper(interval(corner_gap) + du * du * eighth * interval(std::max(cxx, 0.0)) +
+                dw * dw * eighth * interval(std::max(cyy, 0.0)));
+      b = std::min(b, second);
+    }
+    const bool settled = b <= target_ || b <= v_[i] || b - std::max(known_[i], 0.0) <= target_;
+    if (settled || depth >= kMaxDepth) return b;
+    double worst = cell(i, j, u0, um, w0, wm, depth + 1);
+    worst = std::max(worst, cell(i, j, u0, um, wm, w1, depth + 1));
+    worst = std::max(worst, cell(i, j, um, u1, w0, wm, depth + 1));
+    return std::max(worst, cell(i, j, um, u1, wm, w1, depth + 1));
+  }
+
+  // Upper bound of A - H(x - y) over cell (i, j) for a cost of x - y alone.
+  double along_difference(std::size_t i, std::size_t j) {
+    const double step = 1.0 / n_;
+    const double x0 = static_cast<double>(i) / n_, y0 = static_cast<double>(j) / n_;
+    const auto a = [&](double u, double w) { return upper(phi_at(i, u) + psi_at(j, w)); };
+    const double dc = x0 - y0;
+    const double at_diagonal = std::max(a(x0, y0), a(x0 + step, y0 + step));
+    const line below{dc - step, a(x0, y0 + step), dc, at_diagonal};
+    const line above{dc, at_diagonal, dc + step, a(x0 + step, y0)};
+    return std::max(piece(i, below, below.d0, below.d1, 0), piece(i, above, above.d0, above.d1, 0));
+  }
+
+  // l(d), linear from (d0, l0) to (d1, l1); its values are upper bounds.
+  struct line {
+    double d0, l0, d1, l1;
+    interval at(double d) const {
+      return interval(l0) + (interval(l1) - interval(l0)) * (interval(d) - interval(d0)) /
+                                (interval(d1) - interval(d0));
+    }
+  };
+
+  double piece(std::size_t i, const line& l, double e0, double e1, int depth) {
+    const interval l0 = l.at(e0), l1 = l.at(e1);
+    const interval h0 = cost_.at(cost_part::value, interval(e0), interval(0.0));
+    const interval h1 = cost_.at(cost_part::value, interval(e1), interval(0.0));
+    const double end_gap =
+        bounded(h0) && bounded(h1) ? std::max(upper(l0 - h0), upper(l1 - h1)) : kInfinity;
+    known_[i] = std::max(known_[i], std::max(lower(l0 - h0), lower(l1 - h1)));
+    const double em = e0 + (e1 - e0) / 2;
+    known_[i] = std::max(known_[i],
+                         lower(l.at(em) - cost_.at(cost_part::value, interval(em), interval(0.0))));
+    const interval d(e0, e1);
+    const interval h_piece = cost_.at(cost_part::value, d, interval(0.0));
+    double b = upper(interval(std::max(upper(l0), upper(l1))) - interval(floor_of(h_piece)));
+    const interval hxx_piece = cost_.at(cost_part::dxx, d, interval(0.0));
+    if (bounded(h_piece) && bounded(hxx_piece) && end_gap < kInfinity) {
+      const double hxx = hxx_piece.sup();
+      const interval de = interval(e1) - interval(e0);
+      b = std::min(
+          b, upper(interval(end_gap) + de * de * interval(0.125) * interval(std::max(hxx, 0.0))));
+    }
+    const bool settled = b <= target_ || b <= v_[i] || b - std::max(known_[i], 0.0) <= target_;
+    if (settled || depth >= kMaxDepthAlong) return b;
+    return std::max(piece(i, l, e0, em, depth + 1), piece(i, l, em, e1, depth + 1));
+  }
+
+  const refine_cost& cost_;
+  const std::vector<double>& phi_;
+  const std::vector<double>& psi_;
+  const range_max& phi_max_;
+  const range_max& psi_max_;
+  double target_;
+  double n_;
+  std::vector<double>& v_;
+  std::vector<double>& known_;
+};
+
+}  // namespace
+
+std::vector<double> dual_violation(const refine_cost& cost, const std::vector<double>& phi,
+                                   const std::vector<double>& psi, double target, int threads) {
+  const std::size_t cells = phi.size() - 1;
+  std::vector<double> v(cells, 0.0), known(cells, -kInfinity);
+  const range_max phi_max(phi), psi_max(psi);
+  // Where the potentials are tight, c meets phi + psi, and every value the search
+  // compares is rounded at the size of the potentials: no split brings a bound
+  // closer to the proved violation than a few ulps of that size. A target below
+  // that would send every tight cell to the deepest level (2^40 pieces along
+  // x - y), so it is raised to 2^-40 of that size (a few thousand ulps, far below
+  // any width the grid reaches at that size).
+  double size = 0.0;
+  for (const std::vector<double>* p : {&phi, &psi}) {
+    double largest = 0.0;
+    for (double value : *p) largest = std::max(largest, std::fabs(value));
+    size += largest;
+  }
+  if (std::isfinite(size)) target = std::max(target, std::ldexp(size, -40));
+  const std::size_t strips = std::min<std::size_t>(cells, kStrips);
+  std::atomic<std::size_t> next{0};
+  const auto work = [&]() {
+    const refine_cost own = cost;  // the evaluation box is per object
+    violation_search search(own, phi, psi, phi_max, psi_max, target, v, known);
+    for (std::size_t s = next++; s < strips; s = next++) {
+      // Each strip owns its rows of v and known, and is searched in a fixed order.
+      search.block(s * cells / strips, (s + 1) * cells / strips, 0, cells);
+    }
+  };
+  std::vector<std::thread> pool;
+  for (int t = 1; t < std::max(threads, 1); ++t) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+  return v;
+}

@@ -1,0 +1,246 @@
+#include "otbounds/methods/refine_plan.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "lp/network_simplex.h"
+#include "otbounds/methods/range_max.h"
+#include "otbounds/methods/refine_threads.h"
+
+const double kPlanMassScale = std::ldexp(1.0, 40);
+
+namespace {
+
+// Costs are scaled by a power of two so that the largest is about 2^40; the solver's
+// artificial costs, (largest + 1) * nodes, still fit in 64 bits for thousands of nodes.
+constexpr int kCostBits = 40;
+// A coarse arc (I, J) brings the fine arcs (i, j) with |i - 2I|, |j - 2J| <= kReach.
+constexpr int kReach = 2;
+// Arcs added per row and pricing round: the most negative reduced costs.
+constexpr std::size_t kAddedPerRow = 8;
+constexpr int kMaxRounds = 30;
+// Pricing: rows per strip handed to a thread, and node pairs priced one by one.
+constexpr std::size_t kPricingBlock = 64;
+constexpr std::size_t kPricingLeaf = 16;
+
+class integer_cost {
+ public:
+  explicit integer_cost(const refine_cost& cost) {
+    const interval whole = cost.at(cost_part::value, interval(0.0, 1.0), interval(0.0, 1.0));
+    double largest = std::max(std::fabs(whole.inf()), std::fabs(whole.sup()));
+    if (!std::isfinite(largest) || !(largest > 0.0)) largest = 1.0;
+    int exponent = 0;
+    std::frexp(largest, &exponent);
+    scale_ = std::ldexp(1.0, kCostBits - exponent);
+    clamp_ = std::ldexp(1.0, kCostBits + 1);
+  }
+  // The lower end of the enclosure of c at the nodes, scaled and rounded.
+  std::int64_t at(const refine_cost& cost, double x, double y) const {
+    const interval c = cost.at(cost_part::value, interval(x), interval(y));
+    const double low = c.isEmpty() || std::isnan(c.inf()) ? -clamp_ : c.inf();
+    return static_cast<std::int64_t>(std::llround(std::clamp(low * scale_, -clamp_, clamp_)));
+  }
+  double scale() const { return scale_; }
+
+ private:
+  double scale_ = 1.0;
+  double clamp_ = 1.0;
+};
+
+// Adds the arcs of the north-west-corner plan of ka and kb: a feasible plan, so the
+// sparse programme always has one.
+void add_north_west(const std::vector<std::int64_t>& ka, const std::vector<std::int64_t>& kb,
+                    std::vector<std::vector<std::size_t>>& rows) {
+  std::size_t i = 0, j = 0;
+  std::int64_t left_a = ka[0], left_b = kb[0];
+  while (i < ka.size() && j < kb.size()) {
+    rows[i].push_back(j);
+    const std::int64_t moved = std::min(left_a, left_b);
+    left_a -= moved;
+    left_b -= moved;
+    if (left_a == 0 && ++i < ka.size()) left_a = ka[i];
+    if (left_b == 0 && ++j < kb.size()) left_b = kb[j];
+  }
+}
+
+// Finds the arcs with negative reduced cost cost - u_i - v_j. A block of node pairs
+// is skipped when inf c over it exceeds max phi + max psi by a unit of the scaled
+// costs (phi = u and psi = v in cost units): no arc in it can then have a negative
+// reduced cost.
+struct pricing {
+  const refine_cost& cost;
+  const integer_cost& scaled;
+  double step;
+  const std::vector<std::int64_t>& u;
+  const std::vector<std::int64_t>& v;
+  const range_max& phi_max;
+  const range_max& psi_max;
+  std::vector<std::vector<std::pair<std::int64_t, std::size_t>>>& found;
+
+  // Node pairs [i0, i1) x [j0, j1).
+  void block(std::size_t i0, std::size_t i1, std::size_t j0, std::size_t j1) {
+    if ((i1 - i0) * (j1 - j0) > kPricingLeaf) {
+      const interval x(static_cast<double>(i0) * step, static_cast<double>(i1 - 1) * step);
+      const interval y(static_cast<double>(j0) * step, static_cast<double>(j1 - 1) * step);
+      const interval c = cost.at(cost_part::value, x, y);
+      const interval slack = c - interval(phi_max(i0, i1 - 1)) - interval(psi_max(j0, j1 - 1));
+      if (!slack.isEmpty() && slack.inf() > 1.0 / scaled.scale()) return;
+      const std::size_t im = i1 - i0 > 1 ? i0 + (i1 - i0) / 2 : i1;
+      const std::size_t jm = j1 - j0 > 1 ? j0 + (j1 - j0) / 2 : j1;
+      block(i0, im, j0, jm);
+      if (jm < j1) block(i0, im, jm, j1);
+      if (im < i1) {
+        block(im, i1, j0, jm);
+        if (jm < j1) block(im, i1, jm, j1);
+      }
+      return;
+    }
+    for (std::size_t i = i0; i < i1; ++i) {
+      for (std::size_t j = j0; j < j1; ++j) {
+        const std::int64_t reduced =
+            scaled.at(cost, static_cast<double>(i) * step, static_cast<double>(j) * step) - u[i] -
+            v[j];
+        if (reduced < 0) found[i].emplace_back(reduced, j);
+      }
+    }
+  }
+
+  void keep_most_negative(std::size_t i) {
+    std::vector<std::pair<std::int64_t, std::size_t>>& row = found[i];
+    const std::size_t keep = std::min(row.size(), kAddedPerRow);
+    std::partial_sort(row.begin(), row.begin() + static_cast<long>(keep), row.end());
+    row.resize(keep);
+  }
+};
+
+void tidy(std::vector<std::size_t>& row) {
+  std::sort(row.begin(), row.end());
+  row.erase(std::unique(row.begin(), row.end()), row.end());
+}
+
+}  // namespace
+
+discrete_plan solve_discrete(const refine_cost& cost, const std::vector<std::int64_t>& ka,
+                             const std::vector<std::int64_t>& kb, int n,
+                             const std::vector<std::pair<std::size_t, std::size_t>>& hint) {
+  const std::size_t nodes = static_cast<std::size_t>(n) + 1;
+  const double step = 1.0 / n;
+  const integer_cost scaled(cost);
+  const bool dense = hint.empty();
+  std::vector<std::vector<std::size_t>> rows(nodes);
+  if (dense) {
+    for (std::vector<std::size_t>& row : rows) {
+      for (std::size_t j = 0; j < nodes; ++j) row.push_back(j);
+    }
+  } else {
+    const long last = static_cast<long>(n);
+    for (const auto& [ci, cj] : hint) {
+      const long i0 = std::max(0L, 2 * static_cast<long>(ci) - kReach);
+      const long i1 = std::min(last, 2 * static_cast<long>(ci) + kReach);
+      const long j0 = std::max(0L, 2 * static_cast<long>(cj) - kReach);
+      const long j1 = std::min(last, 2 * static_cast<long>(cj) + kReach);
+      for (long i = i0; i <= i1; ++i) {
+        for (long j = j0; j <= j1; ++j)
+          rows[static_cast<std::size_t>(i)].push_back(static_cast<std::size_t>(j));
+      }
+    }
+    add_north_west(ka, kb, rows);
+    for (std::vector<std::size_t>& row : rows) tidy(row);
+  }
+
+  discrete_plan out;
+  for (;;) {
+    ++out.rounds;
+    // The arcs row by row (sorted by i, as the solver keeps them), each row's costs
+    // written by one thread into its own stretch.
+    std::vector<std::size_t> first(nodes + 1, 0);
+    for (std::size_t i = 0; i < nodes; ++i) first[i + 1] = first[i] + rows[i].size();
+    std::vector<transport_arc> arcs;
+    arcs.reserve(first[nodes]);
+    for (std::size_t i = 0; i < nodes; ++i) {
+      for (std::size_t j : rows[i]) arcs.push_back({i, j});
+    }
+    std::vector<std::int64_t> arc_cost(first[nodes]);
+    for_rows(nodes, cost, [&](std::size_t i, const refine_cost& c) {
+      for (std::size_t k = first[i]; k < first[i + 1]; ++k) {
+        arc_cost[k] =
+            scaled.at(c, static_cast<double>(i) * step, static_cast<double>(arcs[k].sink) * step);
+      }
+    });
+    const sparse_transportation_solution solved =
+        solve_sparse_transportation(ka, kb, arcs, arc_cost);
+    out.solved = solved.optimal();
+    if (!out.solved) return out;
+    const std::vector<std::int64_t>& u = solved.source_potentials;
+    const std::vector<std::int64_t>& v = solved.sink_potentials;
+    // Pricing: an arc left out with cost - u_i - v_j < 0 could lower the cost.
+    std::vector<std::vector<std::pair<std::int64_t, std::size_t>>> added(nodes);
+    if (!dense && out.rounds < kMaxRounds) {
+      std::vector<double> phi(nodes), psi(nodes);
+      for (std::size_t i = 0; i < nodes; ++i) {
+        phi[i] = static_cast<double>(u[i]) / scaled.scale();
+        psi[i] = static_cast<double>(v[i]) / scaled.scale();
+      }
+      const range_max phi_max(phi), psi_max(psi);
+      const std::size_t strips = (nodes + kPricingBlock - 1) / kPricingBlock;
+      for_rows(strips, cost, [&](std::size_t s, const refine_cost& c) {
+        pricing search{c, scaled, step, u, v, phi_max, psi_max, added};
+        search.block(s * kPricingBlock, std::min(nodes, (s + 1) * kPricingBlock), 0, nodes);
+        for (std::size_t i = s * kPricingBlock; i < std::min(nodes, (s + 1) * kPricingBlock); ++i) {
+          search.keep_most_negative(i);
+        }
+      });
+    }
+    bool grown = false;
+    for (std::size_t i = 0; i < nodes; ++i) {
+      if (added[i].empty()) continue;
+      grown = true;
+      for (const auto& [reduced, j] : added[i]) rows[i].push_back(j);
+      tidy(rows[i]);
+    }
+    if (grown) continue;
+    out.phi.resize(nodes);
+    out.psi.resize(nodes);
+    for (std::size_t i = 0; i < nodes; ++i) {
+      out.phi[i] = static_cast<double>(u[i]) / scaled.scale();
+      out.psi[i] = static_cast<double>(v[i]) / scaled.scale();
+    }
+    out.arcs.reserve(arcs.size());
+    for (std::size_t k = 0; k < arcs.size(); ++k) {
+      out.arcs.emplace_back(arcs[k].source, arcs[k].sink);
+      if (solved.flows[k] > 0) out.flows.push_back({arcs[k].source, arcs[k].sink, solved.flows[k]});
+    }
+    return out;
+  }
+}
+
+std::vector<plan_arc> cheapest_plan(const std::vector<std::pair<std::size_t, std::size_t>>& arcs,
+                                    const std::vector<double>& costs,
+                                    const std::vector<std::int64_t>& ka,
+                                    const std::vector<std::int64_t>& kb) {
+  double largest = 0.0;
+  for (double c : costs) {
+    if (std::isfinite(c)) largest = std::max(largest, std::fabs(c));
+  }
+  int exponent = 0;
+  std::frexp(largest > 0.0 ? largest : 1.0, &exponent);
+  const double scale = std::ldexp(1.0, kCostBits - exponent);
+  const double clamp = std::ldexp(1.0, kCostBits + 1);
+  std::vector<transport_arc> links;
+  links.reserve(arcs.size());
+  for (const auto& [i, j] : arcs) links.push_back({i, j});
+  std::vector<std::int64_t> arc_cost(costs.size());
+  for (std::size_t k = 0; k < costs.size(); ++k) {
+    const double c = std::isnan(costs[k]) ? clamp : std::clamp(costs[k] * scale, -clamp, clamp);
+    arc_cost[k] = static_cast<std::int64_t>(std::llround(c));
+  }
+  const sparse_transportation_solution solved =
+      solve_sparse_transportation(ka, kb, links, arc_cost);
+  std::vector<plan_arc> flows;
+  if (!solved.optimal()) return flows;
+  for (std::size_t k = 0; k < arcs.size(); ++k) {
+    if (solved.flows[k] > 0) flows.push_back({arcs[k].first, arcs[k].second, solved.flows[k]});
+  }
+  return flows;
+}

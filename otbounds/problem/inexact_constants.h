@@ -1,0 +1,16 @@
+// Decimal constants of a text that no double holds exactly (0.1, 1e-400). The
+// expression language reads every constant as the nearest double, so a
+// certificate is about the problem with those doubles; the program says which
+// constants were rounded.
+#ifndef OTBOUNDS_PROBLEM_INEXACT_CONSTANTS_H
+#define OTBOUNDS_PROBLEM_INEXACT_CONSTANTS_H
+
+#include <string>
+#include <vector>
+
+// The numbers of text, as the scanner reads them (digits, an optional fraction, an
+// optional exponent; digits inside a name are part of the name), whose decimal
+// value is not a double, in the order they appear, each once.
+std::vector<std::string> inexact_constants(const std::string& text);
+
+#endif

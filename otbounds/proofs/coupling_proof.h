@@ -1,0 +1,27 @@
+// Proofs that a monotone coupling (comonotone or antitone) is optimal for a cost
+// on the unit square, each with a sentence for the output's note.
+#ifndef OTBOUNDS_PROOFS_COUPLING_PROOF_H
+#define OTBOUNDS_PROOFS_COUPLING_PROOF_H
+
+#include <string>
+
+#include "expression/expression.h"
+
+enum class coupling { comonotone, antitone };
+
+struct coupling_proof {
+  bool proved;       // the coupling is optimal for every pair of marginals on [0, 1]
+  std::string text;  // what was proved, or why the proof failed
+};
+
+// By the sign of the mixed derivative over boxes: d2c/dxdy <= 0 on the unit square
+// (comonotone), or d2c/dxdy >= 0, proved as d2/dxdy c(x, 1 - y) <= 0 (antitone).
+// Needs the mixed derivative everywhere. cost is not changed.
+coupling_proof prove_by_mixed_derivative(const expression& cost, coupling kind);
+
+// Without derivatives of c: the cost is h(x - y) with h convex on [-1, 1]
+// (comonotone) or concave (antitone), kinks of absolute values included (see
+// convexity_proof.h). cost is not changed.
+coupling_proof prove_by_difference(const expression& cost, coupling kind);
+
+#endif
