@@ -119,11 +119,12 @@ compiled_expression::compiled_expression(const std::vector<Node>& tree, int root
     } else if (info->kind == Kind::Product) {
       s.how = form::product;
     } else if (info->kind == Kind::Power && constant[static_cast<std::size_t>(right)]) {
-      // The power's rule reads its exponent's upper bound; a constant one is read
-      // here, once. Without an integer exponent the rule gives the whole line.
-      if (const auto n = integer_exponent(registers_[static_cast<std::size_t>(right)].sup())) {
+      // A constant exponent is read here, once. When it gives no single whole
+      // exponent the rule decides (the hull over several, or the whole line).
+      const interval& e = registers_[static_cast<std::size_t>(right)];
+      if (const auto n = integer_exponents(e.inf(), e.sup()); n && n->first == n->last) {
         s.how = form::power;
-        s.exponent = *n;
+        s.exponent = n->last;
       }
     }
     steps_.push_back(s);

@@ -25,6 +25,7 @@ constexpr std::size_t kKept = 4;
 // What the enclosure of a record depends on, apart from a variable's name.
 struct record_key {
   char type;
+  signed char rounding;  // of a constant: which side of value it lies on
   int left;
   int right;
   std::uint64_t value;  // the bits of the constant: -0 and NaN payloads count
@@ -38,7 +39,8 @@ struct kept_program {
 };
 
 record_key key_of(const Node& node) {
-  return {node.type, node.left, node.right, std::bit_cast<std::uint64_t>(node.value)};
+  return {node.type, node.rounding, node.left, node.right,
+          std::bit_cast<std::uint64_t>(node.value)};
 }
 
 bool names_a_variable(const Node& node) {
@@ -55,6 +57,7 @@ bool matches(const kept_program& kept, const std::vector<Node>& tree) {
   std::uint64_t differ = 0;
   for (std::size_t i = 0; i < size; ++i) {
     differ |= static_cast<unsigned char>(node[i].type ^ key[i].type) |
+              static_cast<unsigned char>(node[i].rounding ^ key[i].rounding) |
               static_cast<std::uint32_t>(node[i].left ^ key[i].left) |
               static_cast<std::uint32_t>(node[i].right ^ key[i].right) |
               (std::bit_cast<std::uint64_t>(node[i].value) ^ key[i].value);

@@ -4,6 +4,20 @@ interval unknown_enclosure() {
   return interval::entire();
 }
 
+// Why the few exponents below are enough: for t > 0, t^n = exp(n ln t) is
+// monotone in n, so its extremes over first..last are at first and last. For t < 0,
+// |t^n| = |t|^n is monotone in n and the sign alternates, so the largest value is at
+// the extreme even exponent and the smallest at the extreme odd one: at first,
+// first + 1, last - 1 or last. For t = 0 the powers are 0 (n > 0), 1 (n = 0) and
+// unbounded (n < 0): 0 is added when it lies inside. Each power encloses its own
+// values over base, so the hull encloses all of them.
+interval power_over_exponents(const interval& base, int first, int last) {
+  interval r = power(base, first).hull(power(base, last));
+  if (last - first >= 2) r = r.hull(power(base, first + 1)).hull(power(base, last - 1));
+  if (first < 0 && last > 0) r = r.hull(power(base, 0));
+  return r;
+}
+
 namespace {
 
 // Operators read neither their record nor the box; the rule is handed these.

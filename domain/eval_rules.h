@@ -7,6 +7,7 @@
 #include <string>
 
 #include "domain/box_component.h"
+#include "domain/constant_enclosure.h"
 #include "domain/domain.h"
 #include "domain/integer_exponent.h"
 #include "expression/node.h"
@@ -18,6 +19,21 @@
 // exponent): the whole line contains every value, so it is never wrong, and
 // callers see it as "nothing known".
 interval unknown_enclosure();
+
+// Encloses t^n for every t in base and every whole n from first to last: the hull
+// of the powers over all those exponents (first < last).
+interval power_over_exponents(const interval& base, int first, int last);
+
+// a^b over enclosures of a and b: power(base, n) when every value of the exponent
+// gives the same whole n (a point exponent: exactly the integer power), else the
+// hull over every whole exponent the enclosure meets; the whole line when those
+// are unbounded or the exponent is empty.
+inline interval language_power(const interval& base, const interval& exponent) {
+  const std::optional<exponent_span> n = integer_exponents(exponent.inf(), exponent.sup());
+  if (!n) return unknown_enclosure();
+  if (n->first == n->last) return power(base, n->last);
+  return power_over_exponents(base, n->first, n->last);
+}
 
 // One node's interval operation on the enclosures of its operands (left, right;
 // unused ones are ignored). Leaves read the node (r: its value) or the box (V: its
@@ -35,10 +51,8 @@ interval unknown_enclosure();
       return left * right;
     case Kind::Quotient:
       return left / right;
-    case Kind::Power: {
-      const std::optional<int> n = integer_exponent(right.sup());
-      return n ? power(left, *n) : unknown_enclosure();
-    }
+    case Kind::Power:
+      return language_power(left, right);
     case Kind::Negation:
       return interval() - left;
     case Kind::Sine:
@@ -63,7 +77,7 @@ interval unknown_enclosure();
     case Kind::HypSine:
       return sinh(left);
     case Kind::Constant:
-      return interval(node.value, node.value);
+      return constant_enclosure(node);
     case Kind::Variable:
       return component_or_zero(box, node.symbol);
     case Kind::Partial:

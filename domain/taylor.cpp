@@ -5,11 +5,14 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "domain/box_component.h"
+#include "domain/constant_enclosure.h"
 #include "domain/domain.h"
+#include "domain/eval_rules.h"
 #include "domain/integer_exponent.h"
 #include "expression/expression.h"
 #include "expression/node_kinds.h"
@@ -37,9 +40,11 @@
 //     that has no series or fewer than order + 1 coefficients: the whole result
 //     is "unknown", every coefficient NaN (doubles) or the whole line
 //     (intervals), whatever the nodes above would have made of it;
-//   - an exponent whose value (the upper bound of its first coefficient) is not
-//     a number or lies outside the int range: that power node's coefficients are
-//     unknown, and they flow upwards as values;
+//   - an exponent whose first coefficient has no whole exponent under the
+//     language's rule (empty, or reaching past the int range): that power node's
+//     coefficients are unknown, and they flow upwards as values; one whose first
+//     coefficient meets several whole exponents: the hull of those powers, the
+//     higher coefficients unknown;
 //   - domain trouble in a function (logarithm or square root below 0, a pole of
 //     the tangent, division by a value set that holds 0): the library's
 //     extended results (empty set, half-line or whole line) for intervals,
@@ -57,7 +62,10 @@ struct Arith<double> {
   static double zero() { return 0.0; }
   static double point(int m) { return static_cast<double>(m); }
   static double unknown() { return std::numeric_limits<double>::quiet_NaN(); }
+  static double lower(double x) { return x; }
   static double upper(double x) { return x; }
+  // Point arithmetic reads a constant as the double the scanner gave it.
+  static double constant(const Node& node) { return node.value; }
   // The power rule switches to repeated multiplication when the power is 0,
   // that is when the base is 0 and its recurrence would divide by 0.
   static bool holds_zero(double x) { return x == 0.0; }
@@ -84,7 +92,9 @@ struct Arith<interval> {
   static interval zero() { return interval(0.0); }
   static interval point(int m) { return interval(static_cast<double>(m)); }
   static interval unknown() { return interval::entire(); }
+  static double lower(const interval& x) { return x.inf(); }
   static double upper(const interval& x) { return x.sup(); }
+  static interval constant(const Node& node) { return constant_enclosure(node); }
   static bool holds_zero(const interval& x) { return interval(0.0).subset(x); }
   static interval sqr(const interval& x) { return ::power(x, 2); }
   static interval power(const interval& x, int n) { return ::power(x, n); }
@@ -251,7 +261,7 @@ class Expander : public TreeVisitor {
         break;
       case Kind::Constant:
         c.assign(size(), A::zero());
-        c[0] = T(node.value);
+        c[0] = A::constant(node);
         break;
       case Kind::Variable:
         return leaf_(node.symbol, order_, c);
@@ -418,9 +428,21 @@ class Expander : public TreeVisitor {
   static constexpr int kRepeatedProductLimit = 64;
 
   Series power(const Series& a, const Series& e) const {
-    const std::optional<int> exponent = integer_exponent(A::upper(e[0]));
-    if (!exponent) return Series(size(), A::unknown());
-    const int n = *exponent;
+    const std::optional<exponent_span> exponents =
+        integer_exponents(A::lower(e[0]), A::upper(e[0]));
+    if (!exponents) return Series(size(), A::unknown());
+    if constexpr (std::is_same_v<T, interval>) {
+      // An exponent whose value set meets several whole numbers: a^b jumps between
+      // the powers as b crosses them, so it has no series there; its value is the
+      // hull of those powers, as natural evaluation gives it. (A double exponent is
+      // one number, one whole exponent.)
+      if (exponents->first != exponents->last) {
+        Series c(size(), A::unknown());
+        c[0] = power_over_exponents(a[0], exponents->first, exponents->last);
+        return c;
+      }
+    }
+    const int n = exponents->last;
     const T c0 = A::power(a[0], n);
     if (!A::holds_zero(c0)) {
       Series c(size());

@@ -133,6 +133,7 @@ expression expression::substitute(double value, std::string name) {
     if (n.type == code(Kind::Variable) && n.symbol == name) {
       n.type = code(Kind::Constant);
       n.value = value;
+      n.rounding = 0;
     }
   }
   result.Simplify();
@@ -147,6 +148,7 @@ expression expression::substitue_partial(std::string name) {
   for (Node& n : result.tree) {
     if (n.type == code(Kind::Partial)) {
       n.value = n.symbol == name ? 1.0 : 0.0;
+      n.rounding = 0;
       n.type = code(Kind::Constant);
     }
   }

@@ -82,6 +82,7 @@ class Copier : public TreeVisitor {
     }
     const int at = append(out_, n.type, left, right, n.value);
     if (arity == 0) {
+      out_[at].rounding = n.rounding;
       out_[at].symbol = n.symbol;
       std::copy(std::begin(n.name), std::end(n.name), std::begin(out_[at].name));
     }
@@ -347,6 +348,8 @@ class Deriver : public TreeVisitor {
           made = append(out_, code(Kind::Constant), -1, -1, s.value);
           break;
         case Op::ExponentMinusOne:
+          // A whole exponent less one is exact; the rule means nothing for other
+          // exponents (a^b takes a whole exponent), so none is enclosed here.
           made = append(out_, code(Kind::Constant), -1, -1, tree_[n.right].value - 1);
           break;
         case Op::Make:

@@ -1,3 +1,4 @@
 #include "expression/node.h"
 
-Node::Node() : type(0), name{}, number(0), left(-1), right(-1), reserved(-1), value(0.0) {}
+Node::Node()
+    : type(0), name{}, rounding(0), number(0), left(-1), right(-1), reserved(-1), value(0.0) {}

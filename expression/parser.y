@@ -58,6 +58,7 @@ int append_variable() {
 int append_constant() {
   Node& node = append_node(Kind::Constant, -1, -1);
   node.value = scanned().value;
+  node.rounding = scanned().rounding;
   return node.number;
 }
 

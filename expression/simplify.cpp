@@ -14,8 +14,9 @@
 
 namespace {
 
+// Only a constant written exactly: 1e-400 is no 0, 1.00000000000000000001 no 1.
 bool is_constant(const Node& n, double c) {
-  return n.type == code(Kind::Constant) && n.value == c;
+  return n.type == code(Kind::Constant) && n.value == c && n.rounding == 0;
 }
 
 // The position whose record replaces the node at i under the first rule that

@@ -356,7 +356,8 @@ class power_reader {
     const Node& a = node(i);
     const Node& b = node(j);
     if (a.type != b.type || a.symbol != b.symbol) return false;
-    if (a.type == code(Kind::Constant) && !(a.value == b.value)) return false;
+    if (a.type == code(Kind::Constant) && !(a.value == b.value && a.rounding == b.rounding))
+      return false;
     return same(a.left, b.left) && same(a.right, b.right);
   }
 

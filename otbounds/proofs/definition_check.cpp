@@ -4,6 +4,7 @@
 #include <limits>
 #include <sstream>
 
+#include "domain/constant_enclosure.h"
 #include "expression/node_kinds.h"
 
 namespace {
@@ -112,7 +113,7 @@ std::string definition_fault(const std::vector<Node>& tree, const interval& bx,
         v = sinh(u);
         break;
       case Kind::Constant:
-        v = interval(n.value);
+        v = constant_enclosure(n);
         break;
       case Kind::Variable:
         v = n.symbol == "x" ? bx : n.symbol == "y" ? by : interval();
