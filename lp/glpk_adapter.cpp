@@ -166,6 +166,68 @@ solution_status glpk_problem::status() const {
   }
 }
 
+namespace {
+
+// GLPK's name of a solution status (glp_get_status), with its manual's meaning.
+std::string status_name(int status) {
+  switch (status) {
+    case GLP_UNDEF:
+      return "GLP_UNDEF (solution is undefined)";
+    case GLP_FEAS:
+      return "GLP_FEAS (solution is feasible, not proved optimal)";
+    case GLP_INFEAS:
+      return "GLP_INFEAS (solution is infeasible)";
+    case GLP_NOFEAS:
+      return "GLP_NOFEAS (no feasible solution exists)";
+    case GLP_OPT:
+      return "GLP_OPT (solution is optimal)";
+    case GLP_UNBND:
+      return "GLP_UNBND (solution is unbounded)";
+    default:
+      return std::to_string(status);
+  }
+}
+
+// GLPK's name of a glp_simplex return code.
+std::string simplex_code_name(int code) {
+  switch (code) {
+    case 0:
+      return "0";
+    case GLP_EBADB:
+      return "GLP_EBADB (invalid basis)";
+    case GLP_ESING:
+      return "GLP_ESING (singular basis matrix)";
+    case GLP_ECOND:
+      return "GLP_ECOND (ill-conditioned basis matrix)";
+    case GLP_EBOUND:
+      return "GLP_EBOUND (invalid bounds)";
+    case GLP_EFAIL:
+      return "GLP_EFAIL (solver failed)";
+    case GLP_EOBJLL:
+      return "GLP_EOBJLL (objective lower limit reached)";
+    case GLP_EOBJUL:
+      return "GLP_EOBJUL (objective upper limit reached)";
+    case GLP_EITLIM:
+      return "GLP_EITLIM (iteration limit exceeded)";
+    case GLP_ETMLIM:
+      return "GLP_ETMLIM (time limit exceeded)";
+    case GLP_ENOPFS:
+      return "GLP_ENOPFS (no primal feasible solution)";
+    case GLP_ENODFS:
+      return "GLP_ENODFS (no dual feasible solution)";
+    default:
+      return std::to_string(code);
+  }
+}
+
+}  // namespace
+
+std::string glpk_problem::not_optimal(int simplex_code) const {
+  const int status = glp_get_status(lp_);
+  if (simplex_code == 0 && status == GLP_OPT) return std::string();
+  return "status " + status_name(status) + ", simplex code " + simplex_code_name(simplex_code);
+}
+
 int glpk_problem::iterations() const {
   return glp_get_it_cnt(lp_);
 }

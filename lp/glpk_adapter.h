@@ -130,6 +130,10 @@ class glpk_problem {
   // this problem's life.
   solution_status status() const;
   int iterations() const;
+  // After simplex() returned simplex_code: empty when GLPK ended with an optimal
+  // solution (code 0 and status GLP_OPT); otherwise how it ended, in GLPK's own
+  // names ("status GLP_NOFEAS (no feasible solution exists), simplex code 0").
+  std::string not_optimal(int simplex_code) const;
 
   // After a solve, as GLPK reports them: the objective value, the column values
   // and the rows' dual values (Lagrange multipliers), 0-based.

@@ -1,5 +1,6 @@
 #include "monge/dual.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +12,7 @@
 
 #include "lp/network_simplex.h"
 #include "monge/programme_input.h"
+#include "monge/solve_outcome.h"
 
 std::vector<double> shifted_x_masses(const monge& m, int n, dual_sums& sums) {
   const auto count = static_cast<std::size_t>(n);
@@ -129,11 +131,13 @@ glpk_problem warm_started_dual(const linear_programme& p, int n) {
 // Prints the four control sums, builds dual_programme(n) in GLPK, writes it to
 // "test_dual.lp", solves it with GLPK's dual simplex (GLPK's other defaults kept,
 // its messages included) from the optimal basis of the network simplex, prints "z = %f; " and
-// returns the objective value as GLPK reports it, whatever the solver's status. The object is not
-// changed. n = 0 gives the empty programme and 0. Lists that hold fewer than n entries, n < 0, an
-// upper bound among the first n entries that is not finite, or masses whose sums overflow so that
-// an objective coefficient is not finite: one line on standard error, nothing built, nothing
-// printed on standard output, no file written, NaN returned.
+// returns the objective value when GLPK ends with an optimal solution; otherwise prints one
+// "ERREUR: dual(n): ..." line naming GLPK's status on standard error instead and returns NaN
+// (the file is written all the same). The object is not changed. n = 0 gives the empty programme
+// and 0. Lists that hold fewer than n entries, n < 0, an upper bound among the first n entries, or
+// an objective coefficient derived from them, of magnitude above 1e149 or not a number (see
+// programme_input_ready): one line on standard error, nothing built, nothing printed on
+// standard output, no file written, NaN returned.
 double monge::dual(int n) {
   if (!programme_input_ready(*this, n, programme_kind::dual)) {
     return std::numeric_limits<double>::quiet_NaN();
@@ -144,10 +148,14 @@ double monge::dual(int n) {
     glpk_problem problem = load_dual(*this, n);
     // Written before the solve, so the file exists whatever the solver makes of it.
     problem.write_cplex("test_dual.lp");
-    problem.simplex(simplex_method::dual_simplex);
-    z = problem.objective_value();
-    std::printf("z = %f; \n", z);
+    const int code = problem.simplex(simplex_method::dual_simplex);
+    // GLPK's messages went to C's stdout; the error line goes after them.
     std::fflush(stdout);
+    z = optimum_or_nan(problem, code, programme_kind::dual, n);
+    if (!std::isnan(z)) {
+      std::printf("z = %f; \n", z);
+      std::fflush(stdout);
+    }
   }
   glpk_free_environment();
   return z;

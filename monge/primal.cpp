@@ -11,6 +11,7 @@
 
 #include "lp/network_simplex.h"
 #include "monge/programme_input.h"
+#include "monge/solve_outcome.h"
 
 linear_programme primal_programme(const monge& m, int n) {
   const auto count = static_cast<std::size_t>(n);
@@ -136,10 +137,12 @@ glpk_problem warm_started_primal(const linear_programme& p, int n) {
 
 // Builds primal_programme(n) in GLPK, prints n, solves it with GLPK's default
 // parameters from the basis of the network simplex, writes it to "test.lp", prints "z = %f; " and
-// returns the objective value as GLPK reports it, whatever the solver's status. The object is not
-// changed. n = 0 gives the empty programme and 0. Lists that hold fewer than n
-// entries, n < 0, or a bound it reads among the first n entries that is not
-// finite (either bound of a mass, the lower bound of a cost): one line on standard
+// returns the objective value when GLPK ends with an optimal solution; otherwise prints one
+// "ERREUR: primal(n): ..." line naming GLPK's status on standard error instead and returns NaN
+// (the file is written all the same). The object is not changed. n = 0 gives the empty programme
+// and 0. Lists that hold fewer than n entries, n < 0, or a bound it reads among the first n
+// entries of magnitude above 1e149 or not a number (either bound of a mass, the lower bound of a
+// cost; see programme_input_ready): one line on standard
 // error, nothing built, nothing printed on standard output, no file written, NaN
 // returned.
 double monge::primal(int n) {
@@ -150,11 +153,15 @@ double monge::primal(int n) {
   double z = 0.0;
   {
     glpk_problem problem = load_primal(*this, n);
-    problem.simplex(simplex_method::glpk_defaults);
+    const int code = problem.simplex(simplex_method::glpk_defaults);
     problem.write_cplex("test.lp");
-    z = problem.objective_value();
-    std::printf("z = %f; \n", z);
+    // GLPK's messages went to C's stdout; the error line goes after them.
     std::fflush(stdout);
+    z = optimum_or_nan(problem, code, programme_kind::primal, n);
+    if (!std::isnan(z)) {
+      std::printf("z = %f; \n", z);
+      std::fflush(stdout);
+    }
   }
   glpk_free_environment();
   return z;

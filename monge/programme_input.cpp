@@ -32,16 +32,32 @@ struct bounds_read {
   bool upper;
 };
 
-bool finite_where_read(const interval& x, bounds_read read) {
-  return (!read.lower || std::isfinite(x.inf())) && (!read.upper || std::isfinite(x.sup()));
+// The largest magnitude of a bound or objective coefficient handed to GLPK.
+// Why 1e149: in these programmes (coefficients 0 and 1, a basis inverse of 0 and
+// +-1) GLPK's basic values and reduced costs are sums of at most 2n <= 2e4 such
+// numbers, and its pricing squares reduced costs: (2e4 * 1e149)^2 = 4e306 stays
+// below DBL_MAX. Larger ones overflowed into inf - inf inside GLPK, which then
+// stopped the process on a failed assertion (two costs of upper bound DBL_MAX,
+// GLPK's own mark of a missing bound; masses near +-DBL_MAX whose infeasibility
+// summed to inf). A product of two such numbers that overflows in the objective
+// value is caught after the solve.
+constexpr double kGlpkLargest = 1e149;
+
+bool within_glpk_range(double v) {
+  return std::fabs(v) <= kGlpkLargest;
 }
 
-// Why x, named what, is not finite where read ("marginale_x[3] is empty", "the
-// upper bound of cout_xy[0][1] is inf"). Only for an x that is not.
-std::string why_not_finite(const interval& x, bounds_read read, const std::string& what) {
+bool within_range_where_read(const interval& x, bounds_read read) {
+  return (!read.lower || within_glpk_range(x.inf())) && (!read.upper || within_glpk_range(x.sup()));
+}
+
+// Why x, named what, is not within GLPK's range where read ("marginale_x[3] is
+// empty", "the upper bound of cout_xy[0][1] is inf"). Only for an x that is not.
+std::string why_out_of_range(const interval& x, bounds_read read, const std::string& what) {
   if (x.isEmpty()) return what + " is empty";
   std::ostringstream why;
-  if (read.lower && !std::isfinite(x.inf())) {
+  why.precision(17);
+  if (read.lower && !within_glpk_range(x.inf())) {
     why << "the lower bound of " << what << " is " << x.inf();
   } else {
     why << "the upper bound of " << what << " is " << x.sup();
@@ -50,39 +66,40 @@ std::string why_not_finite(const interval& x, bounds_read read, const std::strin
 }
 
 // The first entry, in the order the programme reads them (x masses, y masses,
-// costs row by row), with a bound that is read and not finite; empty if none.
+// costs row by row), with a bound that is read and not within GLPK's range; empty
+// if none.
 // Only a failing entry pays for its name.
-std::string first_bound_not_finite(const monge& m, std::size_t count, programme_kind which) {
+std::string first_bound_out_of_range(const monge& m, std::size_t count, programme_kind which) {
   const bool primal = which == programme_kind::primal;
   const bounds_read masses{primal, true};
   const bounds_read costs{primal, !primal};
   for (std::size_t i = 0; i < count; ++i) {
-    if (finite_where_read(m.marginale_x[i], masses)) continue;
-    return why_not_finite(m.marginale_x[i], masses, "marginale_x[" + std::to_string(i) + "]");
+    if (within_range_where_read(m.marginale_x[i], masses)) continue;
+    return why_out_of_range(m.marginale_x[i], masses, "marginale_x[" + std::to_string(i) + "]");
   }
   for (std::size_t j = 0; j < count; ++j) {
-    if (finite_where_read(m.marginale_y[j], masses)) continue;
-    return why_not_finite(m.marginale_y[j], masses, "marginale_y[" + std::to_string(j) + "]");
+    if (within_range_where_read(m.marginale_y[j], masses)) continue;
+    return why_out_of_range(m.marginale_y[j], masses, "marginale_y[" + std::to_string(j) + "]");
   }
   for (std::size_t i = 0; i < count; ++i) {
     for (std::size_t j = 0; j < count; ++j) {
-      if (finite_where_read(m.cout_xy[i][j], costs)) continue;
-      return why_not_finite(m.cout_xy[i][j], costs,
-                            "cout_xy[" + std::to_string(i) + "][" + std::to_string(j) + "]");
+      if (within_range_where_read(m.cout_xy[i][j], costs)) continue;
+      return why_out_of_range(m.cout_xy[i][j], costs,
+                              "cout_xy[" + std::to_string(i) + "][" + std::to_string(j) + "]");
     }
   }
   return {};
 }
 
 // Why the dual cannot take its objective: the first coefficient a_i of a phi
-// column that is not finite, with the two sums it comes from; empty if none.
-// The masses are finite here, but their sums may overflow (two upper masses of
-// 1e308 make Sx inf and every a_i NaN).
-std::string first_objective_not_finite(const monge& m, int n) {
+// column that is not within GLPK's range, with the two sums it comes from; empty
+// if none. The masses are within it here, but their sums may overflow (two upper
+// masses of 1e308 make Sx inf and every a_i NaN).
+std::string first_objective_out_of_range(const monge& m, int n) {
   dual_sums sums{};
   const std::vector<double> a = shifted_x_masses(m, n, sums);
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::isfinite(a[i])) continue;
+    if (within_glpk_range(a[i])) continue;
     std::ostringstream why;
     why << "the objective coefficient of phi_" << i + 1
         << ", (Sy - Sx)/n + the upper bound of marginale_x[" << i << "], is " << a[i]
@@ -129,8 +146,8 @@ bool programme_input_ready(const monge& m, int n, programme_kind which) {
       return false;
     }
   }
-  std::string why = first_bound_not_finite(m, count, which);
-  if (why.empty() && which == programme_kind::dual) why = first_objective_not_finite(m, n);
+  std::string why = first_bound_out_of_range(m, count, which);
+  if (why.empty() && which == programme_kind::dual) why = first_objective_out_of_range(m, n);
   if (!why.empty()) {
     refuse(operation, n, why + ", which GLPK cannot take");
     return false;

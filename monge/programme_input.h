@@ -15,13 +15,15 @@ enum class programme_kind {
 // from m: marginale_x and marginale_y hold at least n entries, cout_xy at least n
 // rows of at least n entries, the n² rows (dual) or columns (primal) and the 2n²
 // matrix entries stay within GLPK's limits (n at most 10 000), and
-// every bound the programme reads from the first n entries is a finite number
-// (GLPK can neither solve nor write back an infinite or NaN bound), and so is
-// every objective coefficient the dual derives from them (their sums may
-// overflow). Otherwise prints one line "ERREUR: <dual|primal>(<n>): ..." on
-// standard error naming the first thing missing, the first entry with a bound
-// that is not finite or the first such coefficient, and returns false. Nothing
-// in m is changed.
+// every bound the programme reads from the first n entries is a number of
+// magnitude at most 1e149, the range in which GLPK's arithmetic on these
+// programmes cannot overflow (GLPK can neither solve nor write back an infinite
+// or NaN bound, takes one of magnitude DBL_MAX for no bound, and stops the
+// process when its sums overflow), and so is every objective coefficient the dual
+// derives from them (up to 3e149 from masses within range). Otherwise prints one line "ERREUR:
+// <dual|primal>(<n>): ..." on standard error naming the first thing missing, the
+// first entry with a bound out of that range or the first such coefficient, and
+// returns false. Nothing in m is changed.
 bool programme_input_ready(const monge& m, int n, programme_kind which);
 
 #endif

@@ -189,9 +189,9 @@ cost = (x-y)^2, whose exact value is 2/105.
 
 Texts use the toolkit's expression language: + - * / ^ ( ), sin cos exp ln sqrt
 tan atan sinh cosh sqr, decimal numbers; exponents must be whole constants.
-Every decimal constant is taken as its nearest double (0.1 and 1e-400 are not
-doubles): the certificate is about the problem with those doubles, and the
-note names the constants that were rounded.
+A decimal constant that no double holds (0.1, 1e-400) is enclosed between the
+two doubles around it: the certificate holds for the numbers as written, and
+the note names those constants.
 A density must be defined, bounded and (by its enclosure) not negative on
 [0, 1]; its total mass is enclosed to a width of 1e-9 or the text is refused,
 and that enclosure must contain 1 (unless --normalise).

@@ -43,7 +43,7 @@ std::string bracket(const interval& v) {
 }
 
 // What the reader must know besides the enclosure: the order of the mass
-// quadrature, the masses divided out, the constants that were rounded.
+// quadrature, the masses divided out, the constants that no double holds.
 std::string details(const transport_problem& problem, const problem_texts& texts) {
   std::string d = "mass quadrature of order " + std::to_string(problem.mu_order) + " (mu) and " +
                   std::to_string(problem.nu_order) + " (nu)";
@@ -56,7 +56,7 @@ std::string details(const transport_problem& problem, const problem_texts& texts
     for (const std::string& c : inexact_constants(*text)) rounded.push_back(cut(c));
   }
   if (!rounded.empty()) {
-    d += "; constants taken as the nearest doubles:";
+    d += "; constants enclosed between the doubles around them:";
     for (std::size_t i = 0; i < rounded.size() && i < 3; ++i)
       d += (i == 0 ? " " : ", ") + rounded[i];
     if (rounded.size() > 3) d += ", ...";

@@ -1,7 +1,7 @@
-// Decimal constants of a text that no double holds exactly (0.1, 1e-400). The
-// expression language reads every constant as the nearest double, so a
-// certificate is about the problem with those doubles; the program says which
-// constants were rounded.
+// Decimal constants of a text that no double holds exactly (0.1, 1e-400). Every
+// evaluation encloses such a constant between the two doubles around it, so a
+// certificate holds for the number as written; the program says which constants
+// were enclosed.
 #ifndef OTBOUNDS_PROBLEM_INEXACT_CONSTANTS_H
 #define OTBOUNDS_PROBLEM_INEXACT_CONSTANTS_H
 

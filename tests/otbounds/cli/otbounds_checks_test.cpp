@@ -285,9 +285,9 @@ TEST(OtboundsChecks, NoteNamesRoundedConstantsAndTheQuadratureOrder) {
   } cases[] = {
       {"driver's problem", {}, nullptr},
       {"exact decimals", {"--mu", "0.5+x", "--cost", "0.25*(x-y)^2"}, nullptr},
-      {"one tenth", {"--cost", "0.1*(x-y)^2"}, "nearest doubles: 0.1"},
-      {"tiny constant", {"--cost", "(x-y)^2+1e-400"}, "nearest doubles: 1e-400"},
-      {"two of them", {"--cost", "0.1*(x-y)^2+0.3", "--json"}, "nearest doubles: 0.1, 0.3"},
+      {"one tenth", {"--cost", "0.1*(x-y)^2"}, "doubles around them: 0.1"},
+      {"tiny constant", {"--cost", "(x-y)^2+1e-400"}, "doubles around them: 1e-400"},
+      {"two of them", {"--cost", "0.1*(x-y)^2+0.3", "--json"}, "doubles around them: 0.1, 0.3"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -295,7 +295,7 @@ TEST(OtboundsChecks, NoteNamesRoundedConstantsAndTheQuadratureOrder) {
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_NE(o.out.find("mass quadrature of order 4 (mu) and 4 (nu)"), std::string::npos) << o.out;
     if (c.present == nullptr) {
-      EXPECT_EQ(o.out.find("nearest doubles"), std::string::npos) << o.out;
+      EXPECT_EQ(o.out.find("doubles around them"), std::string::npos) << o.out;
     } else {
       EXPECT_NE(o.out.find(c.present), std::string::npos) << o.out;
     }
@@ -304,7 +304,7 @@ TEST(OtboundsChecks, NoteNamesRoundedConstantsAndTheQuadratureOrder) {
 
 TEST(OtboundsChecks, HelpStatesTheNewRules) {
   const cli_outcome o = run_cli({"--help"});
-  for (const char* words : {"--normalise", "nearest double",
+  for (const char* words : {"--normalise", "between the\ntwo doubles around it",
                             "defined and bounded on the unit square", "1e-9", "--lp with auto"}) {
     EXPECT_NE(o.out.find(words), std::string::npos) << words;
   }
