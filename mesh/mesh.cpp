@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstddef>
+#include <iostream>
 #include <limits>
+#include <sstream>
 #include <utility>
 
 mesh::mesh() : divisions(0) {}
@@ -32,6 +34,20 @@ mesh mesh::cut(std::string name, int n) const {
     }
     result.cells.reserve(pieces);
   }
+  // A cell unbounded in name has no n equal parts: the mesh refuses it whole
+  // rather than give cells of NaN bounds that leave part of the box uncovered.
+  for (const domain& source : cells) {
+    const auto it = source.intervals.find(name);
+    if (it == source.intervals.end() ||
+        !(std::isinf(it->second.inf()) || std::isinf(it->second.sup())))
+      continue;
+    std::ostringstream line;
+    line << "ERREUR: mesh: " << name << " in " << it->second
+         << " is unbounded and has no equal parts; no cells\n";
+    std::cerr << line.str() << std::flush;
+    result.cells.clear();
+    return result;
+  }
   for (const domain& source : cells) {
     domain cell = source;
     // Subscript on the copy: a cell that lacks name gains it as [0, 0] and, having
@@ -46,16 +62,17 @@ mesh mesh::cut(std::string name, int n) const {
     }
     // Each bound is j*step + lo in round-to-nearest, one expression for every j, so
     // the upper bound of piece j and the lower bound of piece j+1 are the same
-    // double. The last upper bound is n*step + lo where that reaches hi; where it
-    // rounds below hi the last piece ends at hi, so the pieces always cover the
-    // cell. A NaN width (an empty component) is cut too, into empty pieces.
+    // double. The last upper bound is hi itself: n*step + lo may round below hi
+    // (leaving part of the cell uncovered) or above it (a piece outside the cell,
+    // up to +inf when it overflows). A NaN width (an empty component) is cut too,
+    // into empty pieces.
     //
     // Finite bounds more than DBL_MAX apart ([-1e308, 1e308]) make w infinite and
     // j*step + lo NaN or infinite: the bounds are then those of the halved cell,
     // doubled back. Halving and doubling are exact there (bounds that far apart
     // are normal numbers far above the subnormals), every halved bound lies
     // within [lo/2, hi/2] up to roundings far below the step, so it doubles to a
-    // finite double, and the last piece ends at hi itself.
+    // finite double.
     const bool halved = std::isinf(w) && std::isfinite(lo) && std::isfinite(hi);
     const double step = halved ? (hi / 2 - lo / 2) / n : w / n;
     const auto bound = [halved, step, lo](int j) {
@@ -65,7 +82,7 @@ mesh mesh::cut(std::string name, int n) const {
     for (int j = 0; j < n; ++j) {
       domain piece = cell;
       double upper = bound(j + 1);
-      if (j == n - 1 && (upper < hi || halved)) upper = hi;
+      if (j == n - 1) upper = hi;
       piece.intervals[name] = interval(bound(j), upper);
       result.cells.push_back(std::move(piece));
     }

@@ -144,7 +144,9 @@ TEST(Compiled, EnclosuresAreThoseOfEvalue) {
       {"1", {}, {1, 1}},
       {"x", {}, {0, 0}},
       {"x+1", box_of({{"y", {0, 5}}}), {1, 1}},
-      {"x^y", box_of({{"x", {2, 2}}, {"y", {2, 3.9}}}), {8, 8}},
+      // y from 2 to 3.9 meets the whole exponents 2 and 3: the hull of 2^2 and 2^3.
+      {"x^y", box_of({{"x", {2, 2}}, {"y", {2, 3.9}}}), {4, 8}},
+      {"x^y", box_of({{"x", {2, 2}}, {"y", {3, 3.9}}}), {8, 8}},
       {"x^0.5", box_of({{"x", {2, 3}}}), {1, 1}},
       {"x^y", box_of({{"x", {2, 2}}, {"y", {-2.9, -2.5}}}), {0.25, 0.25}},
       {"x^y", box_of({{"x", {2, 2}}, {"y", {0, kInf}}}), interval::entire()},

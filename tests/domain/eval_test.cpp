@@ -62,7 +62,9 @@ TEST(Eval, EnclosesTheExpressionOverTheBox) {
       {"1/x", box_of({{"x", {-1, 1}}}), interval::entire()},
       {"1/x", box_of({{"x", {0, 1}}}), {1, kInf}},
       {"1/x", box_of({{"x", {1, 2}}}), {0.5, 1}},
-      {"x^y", box_of({{"x", {2, 2}}, {"y", {2, 3.9}}}), {8, 8}},
+      // y from 2 to 3.9 meets the whole exponents 2 and 3: the hull of 2^2 and 2^3.
+      {"x^y", box_of({{"x", {2, 2}}, {"y", {2, 3.9}}}), {4, 8}},
+      {"x^y", box_of({{"x", {2, 2}}, {"y", {3, 3.9}}}), {8, 8}},
       {"x^0.5", box_of({{"x", {2, 3}}}), {1, 1}},
       {"x^(-2)", box_of({{"x", {2, 2}}}), {0.25, 0.25}},
       {"x^y", box_of({{"x", {2, 2}}, {"y", {-2.9, -2.5}}}), {0.25, 0.25}},  // n = -2

@@ -226,11 +226,13 @@ TEST(TaylorOde, PrescribedRulesBitForBit) {
   }
 }
 
-// The exponent is the upper bound of its first coefficient truncated toward zero.
+// The exponent is the whole number its first coefficient gives, every value of
+// it truncated toward zero (3 for all of [3, 3.9]); its higher coefficients are
+// not read.
 TEST(TaylorOde, ExponentFromTheUpperBound) {
   taylor u;
   u.series["x"] = points({2, 1, 0, 0});
-  u.series["n"] = {interval(2.0, 3.9), pt(100), pt(-100), pt(7)};
+  u.series["n"] = {interval(3.0, 3.9), pt(100), pt(-100), pt(7)};
   EXPECT_TRUE(same_series(expression("x^n").taylor_ode(u, 3), points({8, 12, 6, 1})));
 }
 

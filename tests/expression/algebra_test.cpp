@@ -92,20 +92,22 @@ TEST(Algebra, OperandThatDoesNotParse) {
 // any number of operations, where the printed text keeps six.
 TEST(Algebra, ConstantsKeepEveryDigit) {
   // The double nearest to 0.1234567891, as the compiler reads it; the printed
-  // text shows 0.123457.
+  // text shows 0.123457. It lies above 0.1234567891, so the constant as written
+  // is enclosed by c and the double below it.
   const double c = 0.1234567891;
+  const double below = std::nextafter(c, 0.0);
   const domain at_one = box_of({{"x", interval(1, 1)}});
   struct Chain {
     const char* name;
     expression result;
-    interval expected;  // the exact value at x = 1
+    interval expected;  // encloses the exact value at x = 1
   };
   expression scaled("0.1234567891*x");
   const Chain chains[] = {
-      {"((c*x)+0)*1", (scaled + expression("0")) * expression("1"), interval(c, c)},
-      {"((c*x)*1)-0", (scaled * expression("1")) - expression("0"), interval(c, c)},
-      {"((c*x)*1)^1", (scaled * expression("1")).pow(1), interval(c, c)},
-      {"0+((c*x)*1)", expression("0") + (scaled * expression("1")), interval(c, c)},
+      {"((c*x)+0)*1", (scaled + expression("0")) * expression("1"), interval(below, c)},
+      {"((c*x)*1)-0", (scaled * expression("1")) - expression("0"), interval(below, c)},
+      {"((c*x)*1)^1", (scaled * expression("1")).pow(1), interval(below, c)},
+      {"0+((c*x)*1)", expression("0") + (scaled * expression("1")), interval(below, c)},
   };
   for (const Chain& chain : chains) {
     SCOPED_TRACE(chain.name);

@@ -97,15 +97,17 @@ std::uint64_t bits(double d) {
   return std::bit_cast<std::uint64_t>(d);
 }
 
-TEST(Mesh, LastPieceEndsAtNTimesStepNotAtTheUpperBound) {
-  // 0.1 + 0.2 - 0.1 is not 0.2 in doubles: where n*step + lo lands at or above hi,
-  // it is the last bound.
+TEST(Mesh, LastPieceEndsAtTheUpperBoundWhereNTimesStepPassesIt) {
+  // 0.1 + 0.2 - 0.1 is not 0.2 in doubles: 3*step + lo lands above hi, and the
+  // last cell ended there, outside the box. It ends at hi; every other bound is
+  // j*step + lo as before.
   const double lo = 0.1, hi = 0.3;
   const double step = (hi - lo) / 3;
-  ASSERT_GE(3 * step + lo, hi);
+  ASSERT_GT(3 * step + lo, hi);
   const mesh m(box_of({{"x", {lo, hi}}}), 3);
   ASSERT_EQ(m.cells.size(), 3u);
-  EXPECT_EQ(m.cells[2].intervals.at("x").sup(), 3 * step + lo);
+  EXPECT_EQ(m.cells[2].intervals.at("x").sup(), hi);
+  EXPECT_EQ(m.cells[2].intervals.at("x").inf(), 2 * step + lo);
   EXPECT_EQ(m.cells[1].intervals.at("x").inf(), step + lo);
 }
 
@@ -121,62 +123,99 @@ TEST(Mesh, LastPieceReachesTheUpperBoundWhereNTimesStepFallsShort) {
 }
 
 // For every count up to 400 and boxes of several positions and widths, the cells
-// of a one-variable mesh cover the box without gap: the first starts at lo, each
-// starts where the one before ends (bit for bit), the last ends at hi or beyond,
-// and a last bound beyond hi is n*step + lo itself, a few roundings past hi. A box
-// wider than DBL_MAX ends at hi exactly.
+// of a one-variable mesh cover the box without gap and stay inside it: the first
+// starts at lo, each starts where the one before ends (bit for bit), the last
+// ends at hi exactly, and every other bound is j*step + lo in round-to-nearest
+// (on the halved box, doubled back, for a box wider than DBL_MAX).
 TEST(Mesh, CellsCoverTheBoxForEveryCount) {
   struct Box {
     const char* name;
     double lo;
     double hi;
   };
+  const double most = std::numeric_limits<double>::max();
   const Box boxes[] = {
       {"unit", 0.0, 1.0},
       {"tenths", 0.1, 0.3},
+      // n = 37 ended at 0.70000000000000007.
+      {"0.1 to 0.7", 0.1, 0.7},
       {"wide", -3.0, 7.7},
       {"small lo", 1e-3, 2.5},
       {"negative", -1.0, -0.2},
       {"large", 1e6, 1e6 + 3.25},
       {"thin", 0.5, 0.5 + 1e-9},
       {"straddle", -0.7, 0.45},
+      // n*step overflows: the last cell was [1.198e308, inf] for n = 3.
+      {"0 to DBL_MAX", 0.0, most},
+      {"-DBL_MAX to 0", -most, 0.0},
       // Wider than DBL_MAX: hi - lo overflows, and the cells were NaN (empty) or
       // [DBL_MAX, inf], outside the box.
       {"wider than DBL_MAX", -1e308, 1e308},
-      {"every finite double", -std::numeric_limits<double>::max(),
-       std::numeric_limits<double>::max()},
+      {"every finite double", -most, most},
       {"lopsided, wider than DBL_MAX", -0.25e308, 1.7e308},
   };
+  int past_hi = 0;
   int short_of_hi = 0;
   for (const Box& b : boxes) {
+    const bool halved = std::isinf(b.hi - b.lo);
     for (int n = 1; n <= 400; ++n) {
       SCOPED_TRACE(std::string(b.name) + ", n = " + std::to_string(n));
       const mesh m(box_of({{"x", {b.lo, b.hi}}}), n);
       ASSERT_EQ(m.cells.size(), static_cast<std::size_t>(n));
       ASSERT_EQ(m.cells.front().intervals.at("x").inf(), b.lo);
+      const double step = (b.hi - b.lo) / n;
       for (int j = 1; j < n; ++j) {
-        ASSERT_EQ(bits(m.cells[j].intervals.at("x").inf()),
-                  bits(m.cells[j - 1].intervals.at("x").sup()));
-        ASSERT_LE(m.cells[j].intervals.at("x").inf(), m.cells[j].intervals.at("x").sup());
+        const double lower = m.cells[j].intervals.at("x").inf();
+        ASSERT_EQ(bits(lower), bits(m.cells[j - 1].intervals.at("x").sup()));
+        ASSERT_LE(lower, m.cells[j].intervals.at("x").sup());
+        ASSERT_GE(lower, b.lo);
+        ASSERT_LE(lower, b.hi);
+        if (!halved) {
+          ASSERT_EQ(lower, j * step + b.lo);
+        }
       }
-      const double last = m.cells.back().intervals.at("x").sup();
-      const double formula = n * ((b.hi - b.lo) / n) + b.lo;
-      ASSERT_GE(last, b.hi);
-      if (std::isinf(b.hi - b.lo)) {
-        EXPECT_EQ(last, b.hi);
-      } else if (formula < b.hi) {
-        ++short_of_hi;
-        EXPECT_EQ(last, b.hi);
-      } else {
-        EXPECT_EQ(last, formula);
-        // A few roundings of numbers no larger than the bounds' magnitude.
-        const double scale = std::max(std::fabs(b.lo), std::fabs(b.hi));
-        EXPECT_LE(last - b.hi, 4 * std::numeric_limits<double>::epsilon() * scale);
+      EXPECT_EQ(m.cells.back().intervals.at("x").sup(), b.hi);
+      if (!halved) {
+        const double formula = n * step + b.lo;
+        if (formula > b.hi) ++past_hi;
+        if (formula < b.hi) ++short_of_hi;
       }
     }
   }
-  // The table reaches the mended case many times (20 counts on [0, 1] alone).
+  // The table reaches both mended cases many times.
+  EXPECT_GE(past_hi, 20);
   EXPECT_GE(short_of_hi, 20);
+}
+
+// A variable with an infinite bound has no equal parts: the mesh has no cells and
+// says so in one line, rather than cells of NaN bounds that leave the box
+// uncovered.
+TEST(Mesh, AnUnboundedVariableIsRefusedWithOneLine) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* name;
+    domain box;
+    const char* line;
+  };
+  const std::vector<Case> cases = {
+      {"half-line above", box_of({{"x", {0, inf}}}),
+       "ERREUR: mesh: x in [0, inf] is unbounded and has no equal parts; no cells\n"},
+      {"half-line below", box_of({{"x", {-inf, 0}}}),
+       "ERREUR: mesh: x in [-inf, 0] is unbounded and has no equal parts; no cells\n"},
+      {"whole line", box_of({{"x", interval::entire()}}),
+       "ERREUR: mesh: x in [ ENTIRE ] is unbounded and has no equal parts; no cells\n"},
+      {"second variable", box_of({{"x", {0, 1}}, {"y", {2, inf}}}),
+       "ERREUR: mesh: y in [2, inf] is unbounded and has no equal parts; no cells\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::internal::CaptureStderr();
+    const mesh m(c.box, 3);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+    EXPECT_TRUE(m.cells.empty());
+    EXPECT_TRUE(same_box(m.box, c.box));
+    EXPECT_EQ(m.divisions, 3);
+  }
 }
 
 // Random meshes in one to three variables: with any bounds and counts 1 to 6, or

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -799,17 +800,26 @@ TEST_F(refusals, BoundsThatAreNotFiniteBuildNothing) {
       {"unbounded above cost", "1", "(x-y)^2", 3,
        [](monge& m) { m.cout_xy[1][0] = interval(0.5, INFINITY); },
        "the upper bound of cout_xy[1][0] is inf", nullptr},
-      // Every bound is finite, but the upper x masses sum past DBL_MAX: the dual's
-      // shift (Sy - Sx)/n, and with it every a_i, is -inf. GLPK took that as an
-      // objective coefficient and called the NaN it then found optimal.
-      {"upper x masses that sum past DBL_MAX", "1", "(x-y)^2", 2,
+      // Every bound is within GLPK's range (1e149 at most), but the dual's shift
+      // (Sy - Sx)/n = 5e148 takes a_1 past it. (Masses of 1e308 made Sx inf and
+      // every a_i NaN; GLPK called that NaN optimal.) The primal reads the same
+      // masses and solves.
+      {"objective coefficient past GLPK's range", "1", "(x-y)^2", 2,
        [](monge& m) {
-         m.marginale_x = {interval(1e308), interval(1e308)};
-         m.marginale_y = {interval(0.25, 0.5), interval(0.25, 0.5)};
+         m.marginale_x = {interval(0, 1e149), interval(0, 0)};
+         m.marginale_y = {interval(0, 1e149), interval(0, 1e149)};
        },
        "the objective coefficient of phi_1, (Sy - Sx)/n + the upper bound of marginale_x[0], is "
-       "-inf (Sx = inf, Sy = 1)",
+       "1.5e+149 (Sx = 1e+149, Sy = 2e+149)",
        nullptr},
+      // GLPK's own mark of a missing bound: two costs of upper bound DBL_MAX made
+      // its dual simplex stop the process.
+      {"costs of upper bound DBL_MAX", "1", "(x-y)^2", 2,
+       [](monge& m) {
+         m.cout_xy[0][0] = interval(0, DBL_MAX);
+         m.cout_xy[1][1] = interval(0, DBL_MAX);
+       },
+       "the upper bound of cout_xy[0][0] is 1.7976931348623157e+308", nullptr},
   };
   for (const case_& c : cases) {
     for (const char* operation : {"dual", "primal"}) {
@@ -843,6 +853,132 @@ TEST_F(refusals, BoundsThatAreNotFiniteBuildNothing) {
                          "): " + names + ", which GLPK cannot take; nothing built\n");
       EXPECT_FALSE(std::filesystem::exists(file));
     }
+  }
+}
+
+// The largest magnitude GLPK is handed is 1e149: at the limit the programme is
+// built, solved and written; one double beyond it nothing is built. Checked for
+// every kind of number each programme reads.
+TEST_F(refusals, GlpkRangeEndsAt1e149) {
+  const double limit = 1e149;
+  const double beyond = std::nextafter(limit, INFINITY);
+  struct case_ {
+    const char* name;
+    bool dual;
+    std::function<void(monge&, double)> set;  // puts a number of the given size in place
+    const char* names;                        // what a refusal names
+  };
+  const std::vector<case_> cases = {
+      {"upper cost (dual)", true, [](monge& m, double v) { m.cout_xy[1][0] = interval(0, v); },
+       "the upper bound of cout_xy[1][0] is "},
+      {"upper y mass (dual)", true, [](monge& m, double v) { m.marginale_y[1] = interval(0.5, v); },
+       "the upper bound of marginale_y[1] is "},
+      {"lower cost (primal)", false, [](monge& m, double v) { m.cout_xy[0][1] = interval(-v, 1); },
+       "the lower bound of cout_xy[0][1] is -"},
+      {"lower x mass (primal)", false,
+       [](monge& m, double v) { m.marginale_x[0] = interval(-v, 0.75); },
+       "the lower bound of marginale_x[0] is -"},
+  };
+  for (const case_& c : cases) {
+    for (const double v : {limit, beyond}) {
+      SCOPED_TRACE(std::string(c.name) + (v == limit ? ", at the limit" : ", beyond it"));
+      monge problem = hand_made_problem();
+      c.set(problem, v);
+      testing::internal::CaptureStdout();
+      testing::internal::CaptureStderr();
+      const double z = c.dual ? problem.dual(2) : problem.primal(2);
+      const std::string err = testing::internal::GetCapturedStderr();
+      const std::string out = testing::internal::GetCapturedStdout();
+      const char* file = c.dual ? "test_dual.lp" : "test.lp";
+      if (v == limit) {
+        EXPECT_EQ(err.find("cannot take"), std::string::npos) << err;
+        EXPECT_NE(out.find("GLPK Simplex Optimizer"), std::string::npos) << out;
+        EXPECT_TRUE(std::filesystem::exists(file));
+        // Solved: either an optimum or one line naming how GLPK ended.
+        if (std::isnan(z)) {
+          EXPECT_NE(err.find("GLPK found no optimum"), std::string::npos);
+        }
+        std::filesystem::remove(file);
+      } else {
+        EXPECT_TRUE(std::isnan(z));
+        EXPECT_EQ(out, "");
+        EXPECT_NE(err.find(c.names), std::string::npos) << err;
+        EXPECT_NE(err.find("which GLPK cannot take; nothing built"), std::string::npos) << err;
+        EXPECT_FALSE(std::filesystem::exists(file));
+      }
+    }
+  }
+}
+
+// A programme GLPK does not solve to optimality gives NaN and one line naming
+// GLPK's status instead of the value it reports. Feasibility is decided by the
+// closed form of the transportation problem: the primal is feasible exactly when
+// some plan z >= 0 meets every mass range, the dual bounded exactly then.
+TEST_F(refusals, ProgrammesWithoutAnOptimumAreNotNumbers) {
+  struct case_ {
+    const char* name;
+    bool dual;
+    std::vector<interval> x;
+    std::vector<interval> y;
+    const char* status;  // nullptr: optimal, with the value below
+    double optimum;
+  };
+  const std::vector<case_> cases = {
+      // x masses sum to 1.2, y masses to 1: no plan carries both.
+      {"primal with masses 1.2 against 1",
+       false,
+       {interval(0.6), interval(0.6)},
+       {interval(0.5), interval(0.5)},
+       "GLP_NOFEAS",
+       0},
+      // A demand of -1 cannot be met by z >= 0: the dual grows without bound.
+      {"dual with a negative y mass",
+       true,
+       {interval(1), interval(1)},
+       {interval(3), interval(-1)},
+       "GLP_UNBND",
+       0},
+      // Diagonal plan, each half a unit at costs 1 and 1: optimum 1 (both).
+      {"primal of a balanced problem",
+       false,
+       {interval(0.5), interval(0.5)},
+       {interval(0.5), interval(0.5)},
+       nullptr,
+       1},
+      {"dual of a balanced problem",
+       true,
+       {interval(0.5), interval(0.5)},
+       {interval(0.5), interval(0.5)},
+       nullptr,
+       1},
+  };
+  for (const case_& c : cases) {
+    SCOPED_TRACE(c.name);
+    monge problem = driver_problem();
+    problem.marginale_x = c.x;
+    problem.marginale_y = c.y;
+    problem.cout_xy = {{interval(1), interval(2)}, {interval(3), interval(1)}};
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const double z = c.dual ? problem.dual(2) : problem.primal(2);
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string out = testing::internal::GetCapturedStdout();
+    const char* file = c.dual ? "test_dual.lp" : "test.lp";
+    EXPECT_TRUE(std::filesystem::exists(file));  // written whatever the solve gives
+    std::filesystem::remove(file);
+    if (c.status == nullptr) {
+      EXPECT_NEAR(z, c.optimum, 1e-12);
+      EXPECT_EQ(err, "");
+      EXPECT_NE(out.find(z_line(z)), std::string::npos) << out;
+      continue;
+    }
+    EXPECT_TRUE(std::isnan(z));
+    EXPECT_EQ(out.find("z = "), std::string::npos) << out;
+    ASSERT_EQ(lines_of(err).size(), 1u) << err;
+    const std::string head = std::string("ERREUR: ") + (c.dual ? "dual" : "primal") +
+                             "(2): GLPK found no optimum (status ";
+    EXPECT_EQ(err.rfind(head, 0), 0u) << err;
+    EXPECT_NE(err.find(c.status), std::string::npos) << err;
   }
 }
 

@@ -3,6 +3,8 @@
 #include <mpfi.h>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <random>
@@ -10,7 +12,9 @@
 #include <sstream>
 #include <vector>
 
+#include "domain/compiled.h"
 #include "domain/domain.h"
+#include "domain/eval.h"
 #include "expression/expression.h"
 #include "expression/scanner.h"
 #include "tests/support/mpfi_reference.h"
@@ -180,11 +184,114 @@ std::string check_contains(const char* what, const interval& enclosure,
   return "";
 }
 
+// The parse's own record of how it ended against the parser's return code.
+std::string check_parse_outcome(const parse_outcome& outcome, int verdict) {
+  const int recorded = outcome.status == parse_status::accepted       ? 0
+                       : outcome.status == parse_status::syntax_error ? 1
+                                                                      : 2;
+  if (recorded == verdict) return "";
+  return "last_parse_outcome says " + std::to_string(recorded) + ", the parser returned " +
+         std::to_string(verdict);
+}
+
+bool same_bits(const interval& a, const interval& b) {
+  if (a.isEmpty() || b.isEmpty()) return a.isEmpty() && b.isEmpty();
+  return std::bit_cast<std::uint64_t>(a.inf()) == std::bit_cast<std::uint64_t>(b.inf()) &&
+         std::bit_cast<std::uint64_t>(a.sup()) == std::bit_cast<std::uint64_t>(b.sup());
+}
+
+// The compiled evaluator promises the tree walk's enclosure bit for bit.
+std::string check_compiled(const std::vector<Node>& tree, const domain& box) {
+  const int root = static_cast<int>(tree.size()) - 1;
+  const interval walked = eval_subtree(tree, root, box);
+  const interval compiled = compiled_expression(tree, root)(box);
+  if (same_bits(walked, compiled)) return "";
+  return "compiled " + describe(compiled) + " differs from the tree walk " + describe(walked);
+}
+
+// e joined with itself by each algebra operator encloses, at every sample point,
+// the operator applied to e's own value there (in MPFI): the joined tree must
+// mean the operands' formula.
+std::string check_algebra(expression& e, const std::vector<domain>& points, std::string_view text) {
+  struct joined {
+    const char* name;
+    expression value;
+    void (*reference)(mpfi_t out, mpfi_t a);
+  };
+  const joined joins[] = {
+      {"e+e", e + e, [](mpfi_t out, mpfi_t a) { mpfi_add(out, a, a); }},
+      {"e-e", e - e, [](mpfi_t out, mpfi_t a) { mpfi_sub(out, a, a); }},
+      {"e*e", e * e, [](mpfi_t out, mpfi_t a) { mpfi_mul(out, a, a); }},
+      {"e^2", e.pow(2), [](mpfi_t out, mpfi_t a) { mpfi_sqr(out, a); }},
+  };
+  for (const domain& p : points) {
+    Mpfi value;
+    if (!mpfi_reference(e.tree, static_cast<int>(e.tree.size()) - 1, p, value.v)) continue;
+    for (const joined& j : joins) {
+      Mpfi ref;
+      j.reference(ref.v, value.v);
+      expression copy = j.value;
+      const interval got = copy.Evalue(p);
+      if (misses_reference(got, ref.v)) {
+        std::ostringstream os;
+        os << j.name << " " << describe(got) << " misses " << describe(ref.v) << " for \"" << text
+           << "\" at";
+        for (const auto& [name, x] : p.intervals) os << " " << name << "=" << x.inf();
+        return os.str();
+      }
+    }
+  }
+  return "";
+}
+
+// The integer power is correctly rounded outward (cubes aside, which may be 3
+// ulps wide): at a point base b, power([b, b], n) is [b^n rounded down, b^n
+// rounded up], checked with MPFR for every power with a constant whole exponent.
+std::string check_powers(const std::vector<Node>& t, const std::vector<domain>& points) {
+  for (int k = 0; k < static_cast<int>(t.size()); ++k) {
+    const Node& n = t[k];
+    if (n.type != 'P' || n.left < 0 || n.left >= k || n.right < 0 || n.right >= k) continue;
+    if (subtree_has(t, n.right, 'V') || subtree_has(t, n.right, 'p')) continue;
+    const interval e = Eval(t, n.right, domain());
+    if (!e.isPoint() || e.inf() != std::trunc(e.inf()) || std::fabs(e.inf()) > 4096) continue;
+    const int exponent = static_cast<int>(e.inf());
+    if (exponent == 3) continue;
+    for (const domain& p : points) {
+      const interval base = Eval(t, n.left, p);
+      if (!base.isPoint() || !std::isfinite(base.inf())) continue;
+      const double b = base.inf();
+      if (b == 0.0 && exponent < 0) continue;  // a pole: no value to round
+      mpfr_t x, lo, hi;
+      mpfr_inits2(256, x, lo, hi, static_cast<mpfr_ptr>(nullptr));
+      mpfr_set_d(x, b, MPFR_RNDN);
+      // Directed roundings compose: down to 256 bits, then down to a double.
+      mpfr_pow_si(lo, x, exponent, MPFR_RNDD);
+      mpfr_pow_si(hi, x, exponent, MPFR_RNDU);
+      const interval want(mpfr_get_d(lo, MPFR_RNDD), mpfr_get_d(hi, MPFR_RNDU));
+      mpfr_clears(x, lo, hi, static_cast<mpfr_ptr>(nullptr));
+      const interval got = power(base, exponent);
+      if (!same_bits(got, want)) {
+        std::ostringstream os;
+        os.precision(17);
+        os << "power(" << b << ", " << exponent << ") is " << describe(got)
+           << ", correctly rounded " << describe(want);
+        return os.str();
+      }
+    }
+  }
+  return "";
+}
+
 }  // namespace
 
 std::string check_pipeline(std::string_view text, const std::string& scratch_dir) {
   const std::string source(text);
   expression e(source);
+  const parse_outcome outcome = last_parse_outcome();
+  {
+    std::string failure = check_parse_outcome(outcome, parser_verdict(source));
+    if (!failure.empty()) return failure;
+  }
 
   // Printing reads back: the printed text parses to a tree that prints the same.
   // A sum whose right operand is a sum or difference prints without parentheses
@@ -229,6 +336,12 @@ std::string check_pipeline(std::string_view text, const std::string& scratch_dir
   const interval natural = e.Evalue(box);
   if (checked && shape.constant_exponents) {
     std::string failure = check_contains("natural enclosure", natural, e.tree, points, text);
+    if (!failure.empty()) return failure;
+  }
+  if (checked) {
+    std::string failure = check_compiled(e.tree, box);
+    if (failure.empty()) failure = check_powers(e.tree, points);
+    if (failure.empty() && shape.constant_exponents) failure = check_algebra(e, points, text);
     if (!failure.empty()) return failure;
   }
 
