@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 
 #include "expression/expression.h"
@@ -62,6 +63,32 @@ TEST(DecimalRounding, SideOfTheScannedDoubleAgreesWithMpfr) {
     EXPECT_EQ(n.rounding, mpfr_side(text, n.value));
     EXPECT_EQ(decimal_rounding(text, n.value), mpfr_side(text, n.value));
   }
+}
+
+// Random decimals of 1 to 25 digits, with and without a point and an exponent of
+// up to +-40: the short ones take the integer comparison, the others the digit
+// by digit one.
+TEST(DecimalRounding, RandomDecimalsAgreeWithMpfr) {
+  std::mt19937_64 random(21);
+  int sides[3] = {0, 0, 0};
+  for (int k = 0; k < 20000; ++k) {
+    const int length = 1 + static_cast<int>(random() % 25);
+    std::string text;
+    for (int i = 0; i < length; ++i) text += static_cast<char>('0' + random() % 10);
+    if (length > 1 && random() % 2 == 0) {
+      text.insert(1 + random() % static_cast<unsigned>(length - 1), ".");
+    }
+    if (random() % 2 == 0) {
+      text += "e" + std::to_string(static_cast<int>(random() % 81) - 40);
+    }
+    SCOPED_TRACE(text);
+    const double value = std::strtod(text.c_str(), nullptr);
+    const int side = mpfr_side(text, value);
+    ASSERT_EQ(decimal_rounding(text, value), side);
+    ++sides[side + 1];
+  }
+  // All three answers are reached many times.
+  for (const int count : sides) EXPECT_GT(count, 1000);
 }
 
 // Exponents past MPFR's own range: the number is plainly beyond every double.
