@@ -244,9 +244,9 @@ std::string check_algebra(expression& e, const std::vector<domain>& points, std:
   return "";
 }
 
-// The integer power is correctly rounded outward (cubes aside, which may be 3
-// ulps wide): at a point base b, power([b, b], n) is [b^n rounded down, b^n
-// rounded up], checked with MPFR for every power with a constant whole exponent.
+// The integer power is correctly rounded outward (a cube within 3 doubles of
+// that): at a point base b, power([b, b], n) is [b^n rounded down, b^n rounded
+// up], checked with MPFR for every power with a constant whole exponent.
 std::string check_powers(const std::vector<Node>& t, const std::vector<domain>& points) {
   for (int k = 0; k < static_cast<int>(t.size()); ++k) {
     const Node& n = t[k];
@@ -255,7 +255,6 @@ std::string check_powers(const std::vector<Node>& t, const std::vector<domain>& 
     const interval e = Eval(t, n.right, domain());
     if (!e.isPoint() || e.inf() != std::trunc(e.inf()) || std::fabs(e.inf()) > 4096) continue;
     const int exponent = static_cast<int>(e.inf());
-    if (exponent == 3) continue;
     for (const domain& p : points) {
       const interval base = Eval(t, n.left, p);
       if (!base.isPoint() || !std::isfinite(base.inf())) continue;
@@ -270,7 +269,18 @@ std::string check_powers(const std::vector<Node>& t, const std::vector<domain>& 
       const interval want(mpfr_get_d(lo, MPFR_RNDD), mpfr_get_d(hi, MPFR_RNDU));
       mpfr_clears(x, lo, hi, static_cast<mpfr_ptr>(nullptr));
       const interval got = power(base, exponent);
-      if (!same_bits(got, want)) {
+      // A cube comes from two directed products: it holds the correctly rounded
+      // bounds and lies within 3 doubles of them.
+      const auto outward = [](double x, double toward) {
+        for (int step = 0; step < 3; ++step) x = std::nextafter(x, toward);
+        return x;
+      };
+      const bool right = exponent == 3 ? !got.isEmpty() && got.inf() <= want.inf() &&
+                                             got.sup() >= want.sup() &&
+                                             got.inf() >= outward(want.inf(), -INFINITY) &&
+                                             got.sup() <= outward(want.sup(), INFINITY)
+                                       : same_bits(got, want);
+      if (!right) {
         std::ostringstream os;
         os.precision(17);
         os << "power(" << b << ", " << exponent << ") is " << describe(got)
