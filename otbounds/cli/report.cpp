@@ -45,38 +45,36 @@ std::string seconds_text(double s) {
 
 }  // namespace
 
-std::string text_report(const transport_bounds& b, const std::string& mu, const std::string& nu,
-                        const std::string& cost) {
-  const double lo = b.value.inf();
-  const double hi = b.value.sup();
-  const int digits = digits_for(lo, hi);
+std::string text_report(const transport_bounds& bounds, const std::string& mu,
+                        const std::string& nu, const std::string& cost) {
+  const int digits = digits_for(bounds.value.inf(), bounds.value.sup());
   std::ostringstream out;
   out << "optimal-transport cost of mu = " << mu << ", nu = " << nu << ", cost = " << cost << "\n";
-  out << "enclosure: [" << decimal_down(lo, digits) << ", " << decimal_up(hi, digits) << "]\n";
-  out << "width:     " << decimal_up(b.value.width(), 3) << "\n";
-  out << "method:    " << b.method << " ("
-      << (b.method == "grid" || b.method == "refine" ? "n = " : "pieces = ") << b.resolution << "; "
-      << b.note << ")\n";
+  out << "enclosure: " << decimal_bracket(bounds.value, digits) << "\n";
+  out << "width:     " << decimal_up(bounds.value.width(), 3) << "\n";
+  out << "method:    " << bounds.method << " ("
+      << (bounds.method == "grid" || bounds.method == "refine" ? "n = " : "pieces = ")
+      << bounds.resolution << "; " << bounds.note << ")\n";
   out << "times:    ";
-  for (const phase_time& p : b.phases)
+  for (const phase_time& p : bounds.phases)
     out << " " << p.name << " " << seconds_text(p.seconds) << ";";
-  out << " total " << seconds_text(total_seconds(b)) << "\n";
+  out << " total " << seconds_text(total_seconds(bounds)) << "\n";
   return out.str();
 }
 
-std::string json_report(const transport_bounds& b) {
+std::string json_report(const transport_bounds& bounds) {
   std::ostringstream out;
-  out << "{\"lower\": " << json_number(decimal_down(b.value.inf(), 17))
-      << ", \"upper\": " << json_number(decimal_up(b.value.sup(), 17))
-      << ", \"width\": " << json_number(decimal_up(b.value.width(), 17))
-      << ", \"method\": " << json_string(b.method) << ", \"n\": " << b.resolution << ", \""
-      << (b.method == "grid" || b.method == "refine" ? "cells" : "pieces") << "\": " << b.resolution
-      << ", \"eps\": " << json_number(decimal_up(b.eps, 17))
-      << ", \"seconds\": " << json_number(decimal_up(total_seconds(b), 6))
-      << ", \"note\": " << json_string(b.note) << ", \"phases\": {";
-  for (std::size_t i = 0; i < b.phases.size(); ++i) {
-    out << (i == 0 ? "" : ", ") << json_string(b.phases[i].name) << ": "
-        << json_number(decimal_up(b.phases[i].seconds, 6));
+  out << "{\"lower\": " << json_number(decimal_down(bounds.value.inf(), 17))
+      << ", \"upper\": " << json_number(decimal_up(bounds.value.sup(), 17))
+      << ", \"width\": " << json_number(decimal_up(bounds.value.width(), 17))
+      << ", \"method\": " << json_string(bounds.method) << ", \"n\": " << bounds.resolution
+      << ", \"" << (bounds.method == "grid" || bounds.method == "refine" ? "cells" : "pieces")
+      << "\": " << bounds.resolution << ", \"eps\": " << json_number(decimal_up(bounds.eps, 17))
+      << ", \"seconds\": " << json_number(decimal_up(total_seconds(bounds), 6))
+      << ", \"note\": " << json_string(bounds.note) << ", \"phases\": {";
+  for (std::size_t i = 0; i < bounds.phases.size(); ++i) {
+    out << (i == 0 ? "" : ", ") << json_string(bounds.phases[i].name) << ": "
+        << json_number(decimal_up(bounds.phases[i].seconds, 6));
   }
   out << "}}\n";
   return out.str();

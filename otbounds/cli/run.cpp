@@ -38,18 +38,14 @@ int largest_grid(const transport_problem& problem) {
       std::min<double>(kMaxCells, std::floor(std::sqrt(kGridRecords / records))));
 }
 
-std::string bracket(const interval& v) {
-  return "[" + decimal_down(v.inf(), 17) + ", " + decimal_up(v.sup(), 17) + "]";
-}
-
 // What the reader must know besides the enclosure: the order of the mass
 // quadrature, the masses divided out, the constants that no double holds.
 std::string details(const transport_problem& problem, const problem_texts& texts) {
   std::string d = "mass quadrature of order " + std::to_string(problem.mu_order) + " (mu) and " +
                   std::to_string(problem.nu_order) + " (nu)";
   if (problem.normalised) {
-    d += "; densities divided by their masses, mu in " + bracket(problem.mu_mass) + ", nu in " +
-         bracket(problem.nu_mass);
+    d += "; densities divided by their masses, mu in " + decimal_bracket(problem.mu_mass, 17) +
+         ", nu in " + decimal_bracket(problem.nu_mass, 17);
   }
   std::vector<std::string> rounded;
   for (const std::string* text : {&texts.mu, &texts.nu, &texts.cost}) {

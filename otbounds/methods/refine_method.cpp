@@ -234,8 +234,8 @@ grid_result solve_grid(const transport_problem& problem, const refine_cost& cost
     // Why the violation need only be proved to a fraction of this grid's gap: the
     // lower bound holds for any proved violation (only its size changes), and
     // the grid's width is at least U - D0, D0 the dual value without the
-    // violation. Proving it below (U - D0)/16 widens this grid by at most a
-    // sixteenth, while a coarse grid, whose gap is far above tol, would otherwise
+    // violation. Proving it below (U - D0)/64 widens this grid by at most a
+    // sixty-fourth, while a coarse grid, whose gap is far above tol, would otherwise
     // split the cells along a kink of the cost to reach tol/8. A grid that can
     // reach tol has U - D0 below 2 tol, and keeps the target tol/8.
     interval plain_dual(0.0);

@@ -42,3 +42,14 @@ int digits_for(double lo, double hi) {
   const int shown = static_cast<int>(std::ceil(std::log10(size / width))) + 2;
   return std::clamp(shown, 6, 17);
 }
+
+std::string decimal_bracket(const interval& v, int digits) {
+  // Appended piece by piece: "literal" + a temporary string makes GCC's optimiser
+  // warn of a memcpy overlap that cannot happen (-Wrestrict).
+  std::string out = "[";
+  out += decimal_down(v.inf(), digits);
+  out += ", ";
+  out += decimal_up(v.sup(), digits);
+  out += ']';
+  return out;
+}

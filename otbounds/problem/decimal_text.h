@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "interval/interval.h"
+
 // v in decimal with the given number of significant digits (1 to 17), rounded
 // toward -inf (down) or +inf (up): the printed number is <= v, or >= v. Infinite
 // values print as "-inf"/"inf".
@@ -14,5 +16,9 @@ std::string decimal_up(double v, int digits);
 // Significant digits that show the width of [lo, hi] with two digits to spare,
 // from 6 to 17.
 int digits_for(double lo, double hi);
+
+// "[lo, hi]": the lower end of v printed down, the upper end up, with the given
+// number of significant digits each; the printed interval contains v.
+std::string decimal_bracket(const interval& v, int digits);
 
 #endif

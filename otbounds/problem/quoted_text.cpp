@@ -21,6 +21,17 @@ std::string cut(const std::string& text) {
 }
 
 std::string quoted(const std::string& text) {
-  if (text.size() <= kLongestQuoted) return "\"" + text + "\"";
-  return "\"" + cut(text) + "\" (" + std::to_string(text.size()) + " characters)";
+  // Appended piece by piece: "literal" + a temporary string makes GCC's optimiser
+  // warn of a memcpy overlap that cannot happen (-Wrestrict).
+  std::string out = "\"";
+  if (text.size() <= kLongestQuoted) {
+    out += text;
+    out += '"';
+    return out;
+  }
+  out += cut(text);
+  out += "\" (";
+  out += std::to_string(text.size());
+  out += " characters)";
+  return out;
 }

@@ -73,8 +73,7 @@ std::string bracket(const interval& v) {
 // An enclosure printed with enough digits to show its width, still enclosing.
 std::string fine_bracket(const interval& v) {
   if (v.isEmpty()) return "the empty set";
-  const int digits = digits_for(v.inf(), v.sup());
-  return "[" + decimal_down(v.inf(), digits) + ", " + decimal_up(v.sup(), digits) + "]";
+  return decimal_bracket(v, digits_for(v.inf(), v.sup()));
 }
 
 // Every variable name under the root, exponents and partial-derivative symbols
