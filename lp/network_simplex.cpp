@@ -111,6 +111,7 @@ using solver_type = lemon::NetworkSimplex<bipartite_digraph, std::int64_t, std::
 // enclosure, while LEMON's artificial costs, (largest + 1) * nodes, still fit in
 // 64 bits for thousands of nodes.
 constexpr int kCostBits = 40;
+static_assert(kNetworkCostBound == static_cast<double>(std::int64_t{1} << (kCostBits + 1)));
 
 // The largest finite |c_ij| (0 when there is none).
 double largest_cost(const std::function<double(std::size_t, std::size_t)>& cost, std::size_t n,
@@ -125,13 +126,6 @@ double largest_cost(const std::function<double(std::size_t, std::size_t)>& cost,
   return largest;
 }
 
-// The integer cost of an arc; a NaN cost counts as the largest.
-std::int64_t integer_cost(double c, double scale) {
-  const double clamp = std::ldexp(1.0, kCostBits + 1);
-  if (std::isnan(c)) return static_cast<std::int64_t>(clamp);
-  return static_cast<std::int64_t>(std::llround(std::clamp(c * scale, -clamp, clamp)));
-}
-
 // A read-only arc map that computes each cost when the solver copies it.
 class cost_map {
  public:
@@ -142,7 +136,7 @@ class cost_map {
       : g_(g), cost_(cost), sinks_(sinks), scale_(scale) {}
   Value operator[](const Key& a) const {
     const auto k = static_cast<std::size_t>(g_.id(a));
-    return integer_cost(cost_(k / sinks_, k % sinks_), scale_);
+    return network_integer_cost(cost_(k / sinks_, k % sinks_), scale_);
   }
 
  private:
@@ -210,7 +204,7 @@ std::vector<transport_arc> basis_tree(const transportation_solution& s,
   for (std::size_t i = 0; i < n && tree.size() < wanted; ++i) {
     for (std::size_t j = 0; j < m && tree.size() < wanted; ++j) {
       const std::int64_t reduced =
-          integer_cost(cost(i, j), s.cost_scale) + source_pi[i] - sink_pi[j];
+          network_integer_cost(cost(i, j), s.cost_scale) + source_pi[i] - sink_pi[j];
       if (reduced == 0) {
         if (parts.join(i, n + j)) tree.push_back({i, j});
       } else {
@@ -229,6 +223,12 @@ std::vector<transport_arc> basis_tree(const transportation_solution& s,
 }
 
 }  // namespace
+
+std::int64_t network_integer_cost(double c, double cost_scale) {
+  const double clamp = kNetworkCostBound;
+  if (std::isnan(c)) return static_cast<std::int64_t>(clamp);
+  return static_cast<std::int64_t>(std::llround(std::clamp(c * cost_scale, -clamp, clamp)));
+}
 
 double network_cost_scale(double largest) {
   int exponent = 0;
@@ -339,7 +339,7 @@ transportation_solution solve_ranged_transportation(
   graph::ArcMap<std::int64_t> lower(g, 0), upper(g, std::numeric_limits<std::int64_t>::max()),
       integer(g, 0);
   for (std::size_t k = 0; k < flows; ++k) {
-    integer[g.arc(static_cast<int>(k))] = integer_cost(cost(k / m, k % m), s.cost_scale);
+    integer[g.arc(static_cast<int>(k))] = network_integer_cost(cost(k / m, k % m), s.cost_scale);
   }
   for (std::size_t i = 0; i < n; ++i) {
     lower[g.arc(source_margin(i))] = sources[i].lower;

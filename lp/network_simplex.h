@@ -103,6 +103,14 @@ sparse_transportation_solution solve_sparse_transportation(const std::vector<std
 // The power of two that brings largest (>= 0; 0 counts as 1) to [2^39, 2^40).
 double network_cost_scale(double largest);
 
+// The bound of the solver's integer costs, 2^41: twice the largest scaled cost.
+constexpr double kNetworkCostBound = 2199023255552.0;
+
+// The solver's integer for a cost c at the given scale: llround(c * cost_scale)
+// clamped to +-kNetworkCostBound; a NaN cost counts as the largest. The rule
+// solve_transportation applies, for callers that build sparse programmes.
+std::int64_t network_integer_cost(double c, double cost_scale);
+
 // Minimises sum_ij C_ij f_ij over flows f_ij >= 0 whose totals lie in the ranges:
 // sources[i].lower <= sum_j f_ij <= sources[i].upper, and likewise for the sinks
 // (a circulation through one hub node, by the same network simplex). The result
@@ -116,6 +124,12 @@ double network_cost_scale(double largest);
 transportation_solution solve_ranged_transportation(
     const std::vector<margin_range>& sources, const std::vector<margin_range>& sinks,
     const std::function<double(std::size_t, std::size_t)>& cost, bool want_tree = false);
+
+// The mass each side of a transport problem is cut into for the solver: supplies
+// and demands are integers summing to 2^40, a resolution far below the width of
+// any enclosure of a mass, while every flow times every integer cost stays far
+// inside 64 bits.
+constexpr std::int64_t kNetworkMassTotal = std::int64_t{1} << 40;
 
 // Non-negative integers proportional to max(weight, 0) that sum to exactly total
 // (floor of each share; what the floors leave goes to the largest). All zero but

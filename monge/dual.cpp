@@ -67,9 +67,6 @@ linear_programme dual_programme(const monge& m, int n, dual_sums& sums) {
 
 namespace {
 
-// Masses go to the network simplex as integers over 2^40.
-const auto kMassTotal = std::int64_t{1} << 40;
-
 // Installs in problem, which holds p = dual_programme(n), a starting basis taken
 // from the programme it is the dual of: the transportation problem with supplies
 // a_i, demands b_j and costs c_ij, solved by the network simplex (on masses and
@@ -88,7 +85,7 @@ void install_transport_basis(glpk_problem& problem, const linear_programme& p, i
     b[i] = p.columns[count + i].objective;
   }
   const transportation_solution tree = solve_transportation(
-      proportional_integers(a, kMassTotal), proportional_integers(b, kMassTotal),
+      proportional_integers(a, kNetworkMassTotal), proportional_integers(b, kNetworkMassTotal),
       [&p, count](std::size_t i, std::size_t j) { return p.rows[i * count + j].bounds.upper; },
       true);
   if (!tree.optimal()) return;

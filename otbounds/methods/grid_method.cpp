@@ -10,6 +10,7 @@
 #include "domain/compiled.h"
 #include "lp/network_simplex.h"
 #include "otbounds/methods/lp_export.h"
+#include "otbounds/methods/margin_repair.h"
 #include "otbounds/methods/phase_clock.h"
 #include "otbounds/problem/density_integral.h"
 
@@ -30,23 +31,16 @@
 //
 // Upper bound (a feasible coupling). The simplex also gives a plan g_ij >= 0 whose
 // margins are masses a_i, b_j that sum to 1 exactly (integers over 2^40) but are
-// only near m_i, n_j. Remove mass from g: from row i the amount (a_i - m_i)+, then
-// from column j what still exceeds n_j; at most
-//   R = sum_i (a_i - inf M_i)+ + sum_j (b_j - inf N_j)+
-// goes. Row and column sums are now at most m_i and n_j, with the same missing
-// total on both sides; add the product of the two deficits, scaled to that total.
-// The result G has margins exactly m_i and n_j, and
+// only near m_i, n_j. Moving at most R of mass (margin_repair.h) gives a plan G
+// with margins exactly m_i and n_j, and
 //   pi = sum_ij G_ij (mu restricted to X_i / m_i) x (nu restricted to Y_j / n_j)
 // is a coupling of mu and nu that costs at most sum_ij G_ij hi_ij
-//   <= sum_ij g_ij hi_ij + R (max hi - min hi) = U,
-// since each unit removed saves at least min hi and each unit added costs at most
-// max hi. Every sum is taken with outward-rounded intervals.
+//   <= sum_ij g_ij hi_ij + R (max hi - min hi) = U.
+// Every sum is taken with outward-rounded intervals.
 
 namespace {
 
-// Supplies are integers over 2^40: mass resolution far below any enclosure width.
-const double kMassScale = std::ldexp(1.0, 40);
-const auto kMassTotal = static_cast<std::int64_t>(kMassScale);
+const auto kMassScale = static_cast<double>(kNetworkMassTotal);
 const interval kNonNegative(0.0, std::numeric_limits<double>::infinity());
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 // The lo_ij of the first sweep's leading rows are kept for the network simplex and
@@ -138,21 +132,16 @@ cost_summary summarise_costs(cell_costs& costs, std::size_t cells, std::size_t h
   return s;
 }
 
-// (a - inf M)+ summed over the cells, rounded up: the mass that may have to move.
-interval excess(const std::vector<std::int64_t>& k, const std::vector<interval>& masses) {
-  interval sum(0.0);
-  for (std::size_t i = 0; i < k.size(); ++i) {
-    const double a = static_cast<double>(k[i]) / kMassScale;
-    const double over = (interval(a) - interval(masses[i].inf())).sup();
-    if (over > 0.0) sum += interval(over);
-  }
-  return sum;
-}
-
 std::vector<double> midpoints(const std::vector<interval>& masses) {
   std::vector<double> mid(masses.size());
   for (std::size_t i = 0; i < masses.size(); ++i) mid[i] = masses[i].mid();
   return mid;
+}
+
+std::vector<double> lower_ends(const std::vector<interval>& masses) {
+  std::vector<double> low(masses.size());
+  for (std::size_t i = 0; i < masses.size(); ++i) low[i] = masses[i].inf();
+  return low;
 }
 
 // std::min(m, d) for d = (interval(a) - interval(b)).inf(), a - b rounded down,
@@ -225,8 +214,8 @@ double upper_certificate(const transportation_solution& solved, cell_costs& cost
       }
     }
   }
-  const interval moved = excess(ka, masses.x) + excess(kb, masses.y);
-  if (moved.sup() > 0.0) plan += moved * (interval(summary.hi_max) - interval(summary.hi_min));
+  add_margin_repair(plan, ka, lower_ends(masses.x), kb, lower_ends(masses.y), summary.hi_min,
+                    summary.hi_max);
   return std::isnan(plan.sup()) ? kInfinity : plan.sup();
 }
 
@@ -253,8 +242,10 @@ transport_bounds grid_bounds(const transport_problem& problem, int n, const std:
 
   clock.start("network simplex");
   progress.show("network simplex", 0.0);
-  const std::vector<std::int64_t> ka = proportional_integers(midpoints(masses.x), kMassTotal);
-  const std::vector<std::int64_t> kb = proportional_integers(midpoints(masses.y), kMassTotal);
+  const std::vector<std::int64_t> ka =
+      proportional_integers(midpoints(masses.x), kNetworkMassTotal);
+  const std::vector<std::int64_t> kb =
+      proportional_integers(midpoints(masses.y), kNetworkMassTotal);
   const transportation_solution solved = solve_transportation(
       ka, kb,
       [&](std::size_t i, std::size_t j) {

@@ -6,6 +6,7 @@
 #include <limits>
 #include <thread>
 
+#include "otbounds/methods/block_quarters.h"
 #include "otbounds/methods/range_max.h"
 #include "otbounds/proofs/bounded.h"
 
@@ -100,14 +101,10 @@ class violation_search {
       v_[i0] = std::max(v_[i0], std::max(leaf, 0.0));
       return;
     }
-    const std::size_t im = i1 - i0 > 1 ? i0 + (i1 - i0) / 2 : i1;
-    const std::size_t jm = j1 - j0 > 1 ? j0 + (j1 - j0) / 2 : j1;
-    block(i0, im, j0, jm);
-    if (jm < j1) block(i0, im, jm, j1);
-    if (im < i1) {
-      block(im, i1, j0, jm);
-      if (jm < j1) block(im, i1, jm, j1);
-    }
+    for_each_quarter(i0, i1, j0, j1,
+                     [this](std::size_t a0, std::size_t a1, std::size_t b0, std::size_t b1) {
+                       block(a0, a1, b0, b1);
+                     });
   }
 
  private:

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lp/network_simplex.h"
+#include "otbounds/methods/margin_repair.h"
 #include "otbounds/methods/phase_clock.h"
 #include "otbounds/methods/refine_cost.h"
 #include "otbounds/methods/refine_dual.h"
@@ -37,7 +38,7 @@
 //
 // Upper bound (a coupling). The simplex's plan g_ij has margins a_i, b_j near w_i,
 // v_j; mass is removed and added as in the grid method until the margins are
-// exactly w_i and v_j (at most R moved, R from the mass enclosures), giving G. Then
+// exactly w_i and v_j (at most R moved, margin_repair.h), giving G. Then
 // pi = sum_ij G_ij pi_ij, with pi_ij any coupling of p_i = mu_i / w_i and
 // q_j = nu_j / v_j, has margins sum_i w_i p_i = mu and nu: it is a coupling, and
 // OT <= int c dpi <= sum_ij g_ij E_ij + R (sup c - inf c) = U, with E_ij an upper
@@ -62,6 +63,7 @@ constexpr int kGiveUpNodes = 256;
 // Pieces per half-cell for the lower bound of the mass a diagonal pair keeps in place.
 constexpr int kSharedPieces = 8;
 const double kInfinity = std::numeric_limits<double>::infinity();
+const auto kMassScale = static_cast<double>(kNetworkMassTotal);
 
 double upper(const interval& v) {
   return v.isEmpty() || std::isnan(v.sup()) ? kInfinity : v.sup();
@@ -69,15 +71,11 @@ double upper(const interval& v) {
 double lower(const interval& v) {
   return v.isEmpty() || std::isnan(v.inf()) ? -kInfinity : v.inf();
 }
-// (a - inf w)+ summed over the nodes, rounded up: the mass that may have to move.
-interval excess(const std::vector<std::int64_t>& k, const std::vector<hat_moments>& hats) {
-  interval sum(0.0);
-  for (std::size_t i = 0; i < k.size(); ++i) {
-    const double a = static_cast<double>(k[i]) / kPlanMassScale;
-    const double over = upper(interval(a) - interval(lower(hats[i].mass)));
-    if (over > 0.0) sum += interval(over);
-  }
-  return sum;
+// The lower ends of the hats' masses; -inf where a mass has no enclosure.
+std::vector<double> lower_masses(const std::vector<hat_moments>& hats) {
+  std::vector<double> low(hats.size());
+  for (std::size_t i = 0; i < hats.size(); ++i) low[i] = lower(hats[i].mass);
+  return low;
 }
 
 // Lower bound of int min(h_k f / w_k, h_k g / v_k): on each piece the hat is linear
@@ -118,27 +116,190 @@ struct grid_result {
   std::vector<std::pair<std::size_t, std::size_t>> support;  // the plan's node pairs
 };
 
+// Integers summing to exactly kNetworkMassTotal, proportional to the centres of
+// the hats' masses.
+std::vector<std::int64_t> node_masses(const std::vector<hat_moments>& hats) {
+  std::vector<double> centres;
+  centres.reserve(hats.size());
+  for (const hat_moments& m : hats) centres.push_back(m.mass.mid());
+  return proportional_integers(centres, kNetworkMassTotal);
+}
+
+// What one pair of hats (i, j) is priced with: the nodes, the supports of the two
+// hats and their moments.
+struct hat_pair {
+  interval x, y;    // the nodes x_i, y_j
+  interval bx, by;  // the supports of h_i and h_j
+  const hat_moments& mx;
+  const hat_moments& my;
+};
+
+// c + c_x E(x - x_i) + c_y E(y - y_j) + (c_xx E(x - x_i)^2 + c_yy E(y - y_j)^2) / 2,
+// the terms that the expansions of second and third order share, with c and its
+// first derivatives at the nodes and the second ones over (sx, sy).
+interval shared_terms(const refine_cost& c, const hat_pair& p, const interval& sx,
+                      const interval& sy) {
+  return c.at(cost_part::value, p.x, p.y) + c.at(cost_part::dx, p.x, p.y) * p.mx.mean +
+         c.at(cost_part::dy, p.x, p.y) * p.my.mean +
+         (c.at(cost_part::dxx, sx, sy) * p.mx.second + c.at(cost_part::dyy, sx, sy) * p.my.second) /
+             interval(2.0);
+}
+
+// Encloses the cost of the product coupling of the pair by Taylor's theorem with
+// the remainder over the supports: second derivatives over the supports, and the
+// cross term within [-1, 1] |c_xy| E|x - x_i| E|y - y_j| (independence).
+interval second_order(const refine_cost& c, const hat_pair& p) {
+  return shared_terms(c, p, p.bx, p.by) +
+         c.at(cost_part::dxy, p.bx, p.by) * interval(-1.0, 1.0) * p.mx.absolute * p.my.absolute;
+}
+
+// One order more: the cross term becomes c_xy E(x - x_i) E(y - y_j), and the
+// third-order remainder is at most
+// (|c_xxx| h s_x + 3 |c_xxy| s_x a_y + 3 |c_xyy| a_x s_y + |c_yyy| h s_y) / 6
+// (|x - x_i| <= h, independence), third derivatives over the supports.
+interval third_order(const refine_cost& c, const hat_pair& p, double step) {
+  const auto size = [&](cost_part part) {
+    const interval v = c.at(part, p.bx, p.by);
+    return interval(bounded(v) ? std::max(std::fabs(v.inf()), std::fabs(v.sup())) : kInfinity);
+  };
+  const interval h(step);
+  const interval remainder = (size(cost_part::dxxx) * h * p.mx.second +
+                              interval(3.0) * size(cost_part::dxxy) * p.mx.second * p.my.absolute +
+                              interval(3.0) * size(cost_part::dxyy) * p.mx.absolute * p.my.second +
+                              size(cost_part::dyyy) * h * p.my.second) /
+                             interval(6.0);
+  return shared_terms(c, p, p.x, p.y) + c.at(cost_part::dxy, p.x, p.y) * p.mx.mean * p.my.mean +
+         interval(-1.0, 1.0) * remainder;
+}
+
+// The least of the upper bounds of the cost of the pair's coupling: the plain
+// enclosure over the supports, the expansions of second and third order, and, on
+// the diagonal of a cost of x - y alone, the bound by the mass kept in place
+// (shared, c00 = c(0, 0)).
+double pair_cost_bound(const refine_cost& c, const hat_pair& p, double step, bool same_node,
+                       const interval& c00, double shared) {
+  const interval plain = c.at(cost_part::value, p.bx, p.by);
+  double best = upper(plain);
+  const interval second = second_order(c, p);
+  if (bounded(second)) {
+    best = std::min(best, upper(second));
+    // Tried where the second-order form holds: elsewhere the third derivatives
+    // are not bounded either.
+    const interval third = third_order(c, p, step);
+    if (bounded(third)) best = std::min(best, upper(third));
+  }
+  if (same_node && bounded(plain) && bounded(c00)) {
+    const interval s(shared);
+    best = std::min(best, upper(s * c00 + (interval(1.0) - s) * interval(plain.sup())));
+  }
+  return best;
+}
+
+// The upper bound of each pair's coupling cost, on every arc of the programme.
+std::vector<double> pair_costs(const refine_cost& cost, const density_integral& fx,
+                               const density_integral& fy, const std::vector<hat_moments>& mx,
+                               const std::vector<hat_moments>& my, int n,
+                               const std::vector<std::pair<std::size_t, std::size_t>>& arcs) {
+  const double step = 1.0 / n;
+  const bool diagonal = cost.of_difference_only();
+  const interval c00 = cost.at(cost_part::value, interval(0.0), interval(0.0));
+  // Computed before the threads start: the density enclosures reuse one box each.
+  std::vector<double> shared(diagonal ? mx.size() : 0);
+  for (std::size_t k = 0; k < shared.size(); ++k) {
+    shared[k] = shared_fraction(fx, fy, mx[k], my[k], static_cast<int>(k), n);
+  }
+  const auto support = [&](std::size_t k) {
+    const double node = static_cast<double>(k) * step;
+    return interval(std::max(node - step, 0.0), std::min(node + step, 1.0));
+  };
+  std::vector<double> bound(arcs.size());
+  for_rows(arcs.size(), cost, [&](std::size_t r, const refine_cost& c) {
+    const std::size_t ai = arcs[r].first, aj = arcs[r].second;
+    const hat_pair p{interval(static_cast<double>(ai) * step),
+                     interval(static_cast<double>(aj) * step),
+                     support(ai),
+                     support(aj),
+                     mx[ai],
+                     my[aj]};
+    const bool same_node = diagonal && ai == aj;
+    bound[r] = pair_cost_bound(c, p, step, same_node, c00, same_node ? shared[ai] : 0.0);
+  });
+  return bound;
+}
+
+// U: the cost of the plan on these arcs cheapest for the pair bounds (the plan of
+// the lower costs, plan, if that one fails), plus the price of making its margins
+// exact. Adds the plan's node pairs to support.
+interval coupling_bound(const refine_cost& cost, const discrete_plan& plan,
+                        const std::vector<double>& pair_cost, const std::vector<std::int64_t>& ka,
+                        const std::vector<std::int64_t>& kb, const std::vector<hat_moments>& mx,
+                        const std::vector<hat_moments>& my,
+                        std::vector<std::pair<std::size_t, std::size_t>>& support) {
+  const std::vector<std::pair<std::size_t, std::size_t>>& arcs = plan.arcs;
+  // Any plan on these arcs gives a coupling; the one cheapest for the upper bounds
+  // gives the lowest U.
+  std::vector<plan_arc> flows = cheapest_plan(arcs, pair_cost, ka, kb);
+  if (flows.empty()) flows = plan.flows;
+  for (const plan_arc& a : flows) support.emplace_back(a.i, a.j);
+  interval coupling(0.0);
+  for (const plan_arc& a : flows) {
+    const auto at = std::lower_bound(arcs.begin(), arcs.end(), std::make_pair(a.i, a.j));
+    const double c = pair_cost[static_cast<std::size_t>(at - arcs.begin())];
+    coupling += interval(static_cast<double>(a.flow) / kMassScale) * interval(c);
+  }
+  const interval whole = cost.at(cost_part::value, interval(0.0, 1.0), interval(0.0, 1.0));
+  add_margin_repair(coupling, ka, lower_masses(mx), kb, lower_masses(my), lower(whole),
+                    upper(whole));
+  return coupling;
+}
+
+// L, the lower end of the dual value of the potentials lowered by their proved
+// violation, and that violation integrated (eps); -inf when the duals are not all
+// finite.
+double dual_bound(const refine_cost& cost, const discrete_plan& plan,
+                  const std::vector<hat_moments>& mx, const std::vector<hat_moments>& my,
+                  double coupling_upper, double tol, double& eps_out) {
+  const std::vector<double>& phi = plan.phi;
+  const std::vector<double>& psi = plan.psi;
+  const bool finite_duals =
+      std::all_of(phi.begin(), phi.end(), [](double p) { return std::isfinite(p); }) &&
+      std::all_of(psi.begin(), psi.end(), [](double p) { return std::isfinite(p); });
+  if (!finite_duals) return -kInfinity;
+  const std::size_t nodes = phi.size();
+  // Why the violation need only be proved to a fraction of this grid's gap: the
+  // lower bound holds for any proved violation (only its size changes), and
+  // the grid's width is at least U - D0, D0 the dual value without the
+  // violation. Proving it below (U - D0)/64 widens this grid by at most a
+  // sixty-fourth, while a coarse grid, whose gap is far above tol, would otherwise
+  // split the cells along a kink of the cost to reach tol/8. A grid that can
+  // reach tol has U - D0 below 2 tol, and keeps the target tol/8.
+  interval plain_dual(0.0);
+  for (std::size_t k = 0; k < nodes; ++k) {
+    plain_dual += interval(phi[k]) * mx[k].mass + interval(psi[k]) * my[k].mass;
+  }
+  const double gap = coupling_upper - plain_dual.inf();
+  const double target = std::isfinite(gap) ? std::max(tol / 8, gap / 64) : tol / 8;
+  const std::vector<double> v = dual_violation(cost, phi, psi, target, refine_thread_count());
+  interval dual(0.0), eps(0.0);
+  for (std::size_t k = 0; k < nodes; ++k) {
+    const double e = std::max(k > 0 ? v[k - 1] : 0.0, k < nodes - 1 ? v[k] : 0.0);
+    dual += (interval(phi[k]) - interval(e)) * mx[k].mass + interval(psi[k]) * my[k].mass;
+    eps += interval(e) * mx[k].mass;
+  }
+  eps_out = upper(eps);
+  return lower(dual);
+}
+
 grid_result solve_grid(const transport_problem& problem, const refine_cost& cost,
                        const density_integral& fx, const density_integral& fy, int n,
                        const std::vector<std::pair<std::size_t, std::size_t>>& hint, double tol,
                        progress_meter& progress) {
-  const std::size_t nodes = static_cast<std::size_t>(n) + 1;
-  const double step = 1.0 / n;
   const std::string phase = "refine n=" + std::to_string(n);
   progress.show(phase, 0.0);
   const std::vector<hat_moments> mx = hat_moments_of(problem.mu, "x", n);
   const std::vector<hat_moments> my = hat_moments_of(problem.nu, "y", n);
-
-  // Integers summing to exactly 2^40, proportional to the centres of the masses.
-  const auto mass_centres = [](const std::vector<hat_moments>& hats) {
-    std::vector<double> c;
-    c.reserve(hats.size());
-    for (const hat_moments& m : hats) c.push_back(m.mass.mid());
-    return c;
-  };
-  const auto total = static_cast<std::int64_t>(kPlanMassScale);
-  const std::vector<std::int64_t> ka = proportional_integers(mass_centres(mx), total);
-  const std::vector<std::int64_t> kb = proportional_integers(mass_centres(my), total);
+  const std::vector<std::int64_t> ka = node_masses(mx);
+  const std::vector<std::int64_t> kb = node_masses(my);
   const discrete_plan plan = solve_discrete(cost, ka, kb, n, hint);
   progress.show(phase, 0.5);
   grid_result out;
@@ -147,113 +308,11 @@ grid_result solve_grid(const transport_problem& problem, const refine_cost& cost
   out.arcs = plan.arcs.size();
   for (const plan_arc& a : plan.flows) out.support.emplace_back(a.i, a.j);
 
-  const std::vector<double>& phi = plan.phi;
-  const std::vector<double>& psi = plan.psi;
-  const bool finite_duals =
-      std::all_of(phi.begin(), phi.end(), [](double p) { return std::isfinite(p); }) &&
-      std::all_of(psi.begin(), psi.end(), [](double p) { return std::isfinite(p); });
-
-  // The upper bound of each pair's coupling cost, on every arc of the programme.
-  const std::vector<std::pair<std::size_t, std::size_t>>& arcs = plan.arcs;
-  const bool diagonal = cost.of_difference_only();
-  const interval c00 = cost.at(cost_part::value, interval(0.0), interval(0.0));
-  // Computed before the threads start: the density enclosures reuse one box each.
-  std::vector<double> shared(diagonal ? nodes : 0);
-  for (std::size_t k = 0; k < shared.size(); ++k) {
-    shared[k] = shared_fraction(fx, fy, mx[k], my[k], static_cast<int>(k), n);
-  }
-  std::vector<double> pair_cost(arcs.size());
-  const auto support = [&](std::size_t k) {
-    const double node = static_cast<double>(k) * step;
-    return interval(std::max(node - step, 0.0), std::min(node + step, 1.0));
-  };
-  for_rows(arcs.size(), cost, [&](std::size_t r, const refine_cost& c) {
-    const std::size_t ai = arcs[r].first, aj = arcs[r].second;
-    const interval x(static_cast<double>(ai) * step), y(static_cast<double>(aj) * step);
-    const interval bx = support(ai), by = support(aj);
-    const interval plain = c.at(cost_part::value, bx, by);
-    double best = upper(plain);
-    const interval taylor =
-        c.at(cost_part::value, x, y) + c.at(cost_part::dx, x, y) * mx[ai].mean +
-        c.at(cost_part::dy, x, y) * my[aj].mean +
-        (c.at(cost_part::dxx, bx, by) * mx[ai].second +
-         c.at(cost_part::dyy, bx, by) * my[aj].second) /
-            interval(2.0) +
-        c.at(cost_part::dxy, bx, by) * interval(-1.0, 1.0) * mx[ai].absolute * my[aj].absolute;
-    if (bounded(taylor)) {
-      best = std::min(best, upper(taylor));
-      // One order more, tried where the second-order form holds (elsewhere the
-      // third derivatives are not bounded either): the cross term becomes
-      // c_xy E(x - x_i) E(y - y_j), and the third-order remainder is at most
-      // (|c_xxx| h s_x + 3 |c_xxy| s_x a_y + 3 |c_xyy| a_x s_y + |c_yyy| h s_y) / 6
-      // (|x - x_i| <= h, independence).
-      const auto size = [&](cost_part p) {
-        const interval v = c.at(p, bx, by);
-        return interval(bounded(v) ? std::max(std::fabs(v.inf()), std::fabs(v.sup())) : kInfinity);
-      };
-      const interval h(step);
-      const interval remainder =
-          (size(cost_part::dxxx) * h * mx[ai].second +
-           interval(3.0) * size(cost_part::dxxy) * mx[ai].second * my[aj].absolute +
-           interval(3.0) * size(cost_part::dxyy) * mx[ai].absolute * my[aj].second +
-           size(cost_part::dyyy) * h * my[aj].second) /
-          interval(6.0);
-      const interval third =
-          c.at(cost_part::value, x, y) + c.at(cost_part::dx, x, y) * mx[ai].mean +
-          c.at(cost_part::dy, x, y) * my[aj].mean +
-          (c.at(cost_part::dxx, x, y) * mx[ai].second +
-           c.at(cost_part::dyy, x, y) * my[aj].second) /
-              interval(2.0) +
-          c.at(cost_part::dxy, x, y) * mx[ai].mean * my[aj].mean + interval(-1.0, 1.0) * remainder;
-      if (bounded(third)) best = std::min(best, upper(third));
-    }
-    if (diagonal && ai == aj && bounded(plain) && bounded(c00)) {
-      const interval s(shared[ai]);
-      best = std::min(best, upper(s * c00 + (interval(1.0) - s) * interval(plain.sup())));
-    }
-    pair_cost[r] = best;
-  });
-  // Any plan on these arcs gives a coupling; the one cheapest for the upper bounds
-  // gives the lowest U (the plan of the lower costs is kept if that one fails).
-  std::vector<plan_arc> flows = cheapest_plan(arcs, pair_cost, ka, kb);
-  if (flows.empty()) flows = plan.flows;
-  for (const plan_arc& a : flows) out.support.emplace_back(a.i, a.j);
-  interval coupling(0.0);
-  for (const plan_arc& a : flows) {
-    const auto at = std::lower_bound(arcs.begin(), arcs.end(), std::make_pair(a.i, a.j));
-    const double c = pair_cost[static_cast<std::size_t>(at - arcs.begin())];
-    coupling += interval(static_cast<double>(a.flow) / kPlanMassScale) * interval(c);
-  }
-  const interval whole = cost.at(cost_part::value, interval(0.0, 1.0), interval(0.0, 1.0));
-  const interval moved = excess(ka, mx) + excess(kb, my);
-  if (moved.sup() > 0.0) coupling += moved * (interval(upper(whole)) - interval(lower(whole)));
+  const std::vector<double> pair_cost = pair_costs(cost, fx, fy, mx, my, n, plan.arcs);
+  const interval coupling = coupling_bound(cost, plan, pair_cost, ka, kb, mx, my, out.support);
   progress.show(phase, 0.8);
 
-  double lower_bound = -kInfinity;
-  if (finite_duals) {
-    // Why the violation need only be proved to a fraction of this grid's gap: the
-    // lower bound holds for any proved violation (only its size changes), and
-    // the grid's width is at least U - D0, D0 the dual value without the
-    // violation. Proving it below (U - D0)/64 widens this grid by at most a
-    // sixty-fourth, while a coarse grid, whose gap is far above tol, would otherwise
-    // split the cells along a kink of the cost to reach tol/8. A grid that can
-    // reach tol has U - D0 below 2 tol, and keeps the target tol/8.
-    interval plain_dual(0.0);
-    for (std::size_t k = 0; k < nodes; ++k) {
-      plain_dual += interval(phi[k]) * mx[k].mass + interval(psi[k]) * my[k].mass;
-    }
-    const double gap = upper(coupling) - plain_dual.inf();
-    const double target = std::isfinite(gap) ? std::max(tol / 8, gap / 64) : tol / 8;
-    const std::vector<double> v = dual_violation(cost, phi, psi, target, refine_thread_count());
-    interval dual(0.0), eps(0.0);
-    for (std::size_t k = 0; k < nodes; ++k) {
-      const double e = std::max(k > 0 ? v[k - 1] : 0.0, k < nodes - 1 ? v[k] : 0.0);
-      dual += (interval(phi[k]) - interval(e)) * mx[k].mass + interval(psi[k]) * my[k].mass;
-      eps += interval(e) * mx[k].mass;
-    }
-    lower_bound = lower(dual);
-    out.eps = upper(eps);
-  }
+  const double lower_bound = dual_bound(cost, plan, mx, my, upper(coupling), tol, out.eps);
   out.value = interval(lower_bound, upper(coupling));
   progress.show(phase, 1.0);
   return out;

@@ -5,16 +5,12 @@
 #include <limits>
 
 #include "lp/network_simplex.h"
+#include "otbounds/methods/block_quarters.h"
 #include "otbounds/methods/range_max.h"
 #include "otbounds/methods/refine_threads.h"
 
-const double kPlanMassScale = std::ldexp(1.0, 40);
-
 namespace {
 
-// Costs are scaled by a power of two so that the largest is about 2^40; the solver's
-// artificial costs, (largest + 1) * nodes, still fit in 64 bits for thousands of nodes.
-constexpr int kCostBits = 40;
 // A coarse arc (I, J) brings the fine arcs (i, j) with |i - 2I|, |j - 2J| <= kReach.
 constexpr int kReach = 2;
 // Arcs added per row and pricing round: the most negative reduced costs.
@@ -28,24 +24,20 @@ class integer_cost {
  public:
   explicit integer_cost(const refine_cost& cost) {
     const interval whole = cost.at(cost_part::value, interval(0.0, 1.0), interval(0.0, 1.0));
-    double largest = std::max(std::fabs(whole.inf()), std::fabs(whole.sup()));
-    if (!std::isfinite(largest) || !(largest > 0.0)) largest = 1.0;
-    int exponent = 0;
-    std::frexp(largest, &exponent);
-    scale_ = std::ldexp(1.0, kCostBits - exponent);
-    clamp_ = std::ldexp(1.0, kCostBits + 1);
+    const double largest = std::max(std::fabs(whole.inf()), std::fabs(whole.sup()));
+    scale_ = network_cost_scale(std::isfinite(largest) ? largest : 1.0);
   }
   // The lower end of the enclosure of c at the nodes, scaled and rounded.
   std::int64_t at(const refine_cost& cost, double x, double y) const {
     const interval c = cost.at(cost_part::value, interval(x), interval(y));
-    const double low = c.isEmpty() || std::isnan(c.inf()) ? -clamp_ : c.inf();
-    return static_cast<std::int64_t>(std::llround(std::clamp(low * scale_, -clamp_, clamp_)));
+    // An end that is not a number is taken as the most negative cost before scaling.
+    const double low = c.isEmpty() || std::isnan(c.inf()) ? -kNetworkCostBound : c.inf();
+    return network_integer_cost(low, scale_);
   }
   double scale() const { return scale_; }
 
  private:
   double scale_ = 1.0;
-  double clamp_ = 1.0;
 };
 
 // Adds the arcs of the north-west-corner plan of ka and kb: a feasible plan, so the
@@ -86,14 +78,10 @@ struct pricing {
       const interval c = cost.at(cost_part::value, x, y);
       const interval slack = c - interval(phi_max(i0, i1 - 1)) - interval(psi_max(j0, j1 - 1));
       if (!slack.isEmpty() && slack.inf() > 1.0 / scaled.scale()) return;
-      const std::size_t im = i1 - i0 > 1 ? i0 + (i1 - i0) / 2 : i1;
-      const std::size_t jm = j1 - j0 > 1 ? j0 + (j1 - j0) / 2 : j1;
-      block(i0, im, j0, jm);
-      if (jm < j1) block(i0, im, jm, j1);
-      if (im < i1) {
-        block(im, i1, j0, jm);
-        if (jm < j1) block(im, i1, jm, j1);
-      }
+      for_each_quarter(i0, i1, j0, j1,
+                       [this](std::size_t a0, std::size_t a1, std::size_t b0, std::size_t b1) {
+                         block(a0, a1, b0, b1);
+                       });
       return;
     }
     for (std::size_t i = i0; i < i1; ++i) {
@@ -223,18 +211,13 @@ std::vector<plan_arc> cheapest_plan(const std::vector<std::pair<std::size_t, std
   for (double c : costs) {
     if (std::isfinite(c)) largest = std::max(largest, std::fabs(c));
   }
-  int exponent = 0;
-  std::frexp(largest > 0.0 ? largest : 1.0, &exponent);
-  const double scale = std::ldexp(1.0, kCostBits - exponent);
-  const double clamp = std::ldexp(1.0, kCostBits + 1);
+  const double scale = network_cost_scale(largest);
   std::vector<transport_arc> links;
   links.reserve(arcs.size());
   for (const auto& [i, j] : arcs) links.push_back({i, j});
   std::vector<std::int64_t> arc_cost(costs.size());
-  for (std::size_t k = 0; k < costs.size(); ++k) {
-    const double c = std::isnan(costs[k]) ? clamp : std::clamp(costs[k] * scale, -clamp, clamp);
-    arc_cost[k] = static_cast<std::int64_t>(std::llround(c));
-  }
+  for (std::size_t k = 0; k < costs.size(); ++k)
+    arc_cost[k] = network_integer_cost(costs[k], scale);
   const sparse_transportation_solution solved =
       solve_sparse_transportation(ka, kb, links, arc_cost);
   std::vector<plan_arc> flows;

@@ -11,12 +11,9 @@
 
 #include "otbounds/methods/refine_cost.h"
 
-// Units of mass: 2^-40.
-extern const double kPlanMassScale;
-
 struct plan_arc {
   std::size_t i, j;
-  std::int64_t flow;  // in units of 2^-40, positive
+  std::int64_t flow;  // in units of 1 / kNetworkMassTotal, positive
 };
 
 struct discrete_plan {
@@ -28,7 +25,8 @@ struct discrete_plan {
   int rounds = 0;                                         // programmes solved
 };
 
-// ka and kb: masses in units of 2^-40, n + 1 each, each summing to 2^40. hint:
+// ka and kb: masses in units of 1 / kNetworkMassTotal, n + 1 each, each summing to
+// kNetworkMassTotal. hint:
 // node pairs of a plan on the grid of n / 2 cells; the arcs near them start the
 // sparse programme (with the north-west-corner plan, so it is always feasible).
 // An empty hint solves the dense programme. With a hint, every arc left out is
