@@ -15,6 +15,7 @@
 #include "otbounds/problem/decimal_text.h"
 #include "otbounds/problem/density_integral.h"
 #include "otbounds/problem/quoted_text.h"
+#include "otbounds/proofs/bounded.h"
 #include "otbounds/proofs/definition_check.h"
 
 namespace {
@@ -146,7 +147,7 @@ std::string check_density(const std::string& option, const std::string& var, con
     if (v.isEmpty()) {
       return option + ": the density " + quoted(f.text) + " cannot be evaluated for " + where;
     }
-    const bool finite = std::isfinite(v.inf()) && std::isfinite(v.sup());
+    const bool finite = bounded(v);
     if (finite && v.inf() >= 0.0) continue;
     if (v.sup() < 0.0 || p.depth == kDepth) {
       if (!finite) {

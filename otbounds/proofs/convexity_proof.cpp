@@ -43,8 +43,9 @@ class branches {
   explicit branches(const expression& h)
       : h_(h), at_(absolute_values(h)), parent_(h.tree.size(), -1) {
     for (std::size_t i = 0; i < h.tree.size(); ++i) {
-      for (int link : {h.tree[i].left, h.tree[i].right}) {
-        if (link >= 0) parent_[static_cast<std::size_t>(link)] = static_cast<int>(i);
+      for (const Side side : {Side::Left, Side::Right}) {
+        const int o = ::operand(h.tree, static_cast<int>(i), side);
+        if (o >= 0) parent_[static_cast<std::size_t>(o)] = static_cast<int>(i);
       }
     }
   }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "expression/tree.h"
+
 namespace {
 
 // Appends a node of kind k with the given operands to tree; returns its position.
@@ -30,12 +32,15 @@ int append_constant(std::vector<Node>& tree, double value) {
   return at;
 }
 
-// Copies node i of source to the end of tree with its links sent through moved,
-// the positions of the already copied nodes.
-int append_copy(std::vector<Node>& tree, const Node& source, const std::vector<int>& moved) {
-  Node n = source;
-  n.left = source.left >= 0 ? moved[source.left] : -1;
-  n.right = source.right >= 0 ? moved[source.right] : -1;
+// Copies node i of source to the end of tree with its operands (expression/tree.h)
+// sent through moved, the positions of the already copied nodes.
+int append_copy(std::vector<Node>& tree, const std::vector<Node>& source, std::size_t i,
+                const std::vector<int>& moved) {
+  Node n = source[i];
+  const int left = operand(source, static_cast<int>(i), n.left);
+  const int right = operand(source, static_cast<int>(i), n.right);
+  n.left = left >= 0 ? moved[static_cast<std::size_t>(left)] : -1;
+  n.right = right >= 0 ? moved[static_cast<std::size_t>(right)] : -1;
   n.number = static_cast<int>(tree.size());
   tree.push_back(n);
   return n.number;
@@ -49,19 +54,21 @@ std::vector<Node> reachable_only(const std::vector<Node>& tree, int root) {
   if (root >= 0) used[static_cast<std::size_t>(root)] = true;
   for (std::size_t i = tree.size(); i-- > 0;) {
     if (!used[i]) continue;
-    if (tree[i].left >= 0) used[static_cast<std::size_t>(tree[i].left)] = true;
-    if (tree[i].right >= 0) used[static_cast<std::size_t>(tree[i].right)] = true;
+    for (const Side side : {Side::Left, Side::Right}) {
+      const int o = operand(tree, static_cast<int>(i), side);
+      if (o >= 0) used[static_cast<std::size_t>(o)] = true;
+    }
   }
   std::vector<Node> out;
   std::vector<int> moved(tree.size(), -1);
   for (std::size_t i = 0; i < tree.size(); ++i) {
-    if (used[i]) moved[i] = append_copy(out, tree[i], moved);
+    if (used[i]) moved[i] = append_copy(out, tree, i, moved);
   }
   return out;
 }
 
 bool is_variable(const std::vector<Node>& tree, int i, const char* var) {
-  return i >= 0 && tree[static_cast<std::size_t>(i)].type == code(Kind::Variable) &&
+  return is_index(tree, i) && tree[static_cast<std::size_t>(i)].type == code(Kind::Variable) &&
          tree[static_cast<std::size_t>(i)].symbol == var;
 }
 
@@ -88,7 +95,7 @@ expression reflected(const expression& e, const std::string& var) {
       const int v = append_variable(out, var);
       moved[i] = append(out, Kind::Difference, one, v);
     } else {
-      moved[i] = append_copy(out, n, moved);
+      moved[i] = append_copy(out, e.tree, i, moved);
     }
   }
   return from_tree(out, e.tree.empty() ? -1 : moved.back());
@@ -106,7 +113,7 @@ bool as_function_of_difference(const expression& cost, expression& h) {
                is_variable(cost.tree, n.right, "x")) {
       moved[i] = append(out, Kind::Negation, append_variable(out, "t"));
     } else {
-      moved[i] = append_copy(out, n, moved);
+      moved[i] = append_copy(out, cost.tree, i, moved);
     }
   }
   expression candidate = from_tree(out, cost.tree.empty() ? -1 : moved.back());
@@ -122,8 +129,9 @@ std::vector<int> absolute_values(const expression& e) {
   std::vector<int> at;
   for (std::size_t i = 0; i < e.tree.size(); ++i) {
     const Node& n = e.tree[i];
-    if (n.type == code(Kind::SquareRoot) && n.left >= 0 &&
-        e.tree[static_cast<std::size_t>(n.left)].type == code(Kind::Square)) {
+    const int u = operand(e.tree, static_cast<int>(i), n.left);
+    if (n.type == code(Kind::SquareRoot) && u >= 0 &&
+        e.tree[static_cast<std::size_t>(u)].type == code(Kind::Square)) {
       at.push_back(static_cast<int>(i));
     }
   }
@@ -138,7 +146,7 @@ expression branch(const expression& e, const std::vector<int>& at, const std::ve
   for (std::size_t i = 0; i < e.tree.size(); ++i) {
     const Node& n = e.tree[i];
     if (sign_of[i] == 0) {
-      moved[i] = append_copy(out, n, moved);
+      moved[i] = append_copy(out, e.tree, i, moved);
       continue;
     }
     // sqrt(sqr(u)) = |u|: u where u >= 0, -u where u <= 0.

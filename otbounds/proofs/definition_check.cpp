@@ -1,35 +1,56 @@
 #include "otbounds/proofs/definition_check.h"
 
-#include <cmath>
-#include <limits>
+#include <optional>
 #include <sstream>
 
-#include "domain/constant_enclosure.h"
+#include "domain/domain.h"
+#include "domain/eval_rules.h"
+#include "domain/integer_exponent.h"
 #include "expression/node_kinds.h"
+#include "expression/tree.h"
+#include "otbounds/proofs/bounded.h"
 
 namespace {
-
-bool finite(const interval& v) {
-  return !v.isEmpty() && std::isfinite(v.inf()) && std::isfinite(v.sup());
-}
 
 bool holds_zero(const interval& v) {
   return !(v.inf() > 0.0) && !(v.sup() < 0.0);
 }
 
-// An operand link that may be followed: present and below its node.
-bool linked(int node, int link) {
-  return link >= 0 && link < node;
-}
-
-// The exponent of a power node as natural evaluation reads it.
-bool whole_exponent(const interval& e, int& n) {
-  const double u = e.sup();
-  constexpr double below = static_cast<double>(std::numeric_limits<int>::min()) - 1.0;
-  constexpr double above = static_cast<double>(std::numeric_limits<int>::max()) + 1.0;
-  if (!(u > below && u < above)) return false;
-  n = static_cast<int>(u);
-  return true;
+// Why an operation may be undefined for operands in u (left) and w (right): the
+// empty string when it is defined for all of them. The exponent is read as
+// evaluation reads it (domain/integer_exponent.h).
+std::string operation_fault(Kind kind, const interval& u, const interval& w) {
+  switch (kind) {
+    case Kind::Quotient:
+      return holds_zero(w) ? "a division by a number that may be 0" : "";
+    case Kind::Power: {
+      const std::optional<exponent_span> e = integer_exponents(w.inf(), w.sup());
+      if (!e) return "an exponent that is not a whole number";
+      return e->first < 0 && holds_zero(u) ? "a negative power of a number that may be 0" : "";
+    }
+    case Kind::Logarithm:
+      return u.inf() > 0.0 ? "" : "a logarithm of a number that may be <= 0";
+    case Kind::SquareRoot:
+      return u.inf() >= 0.0 ? "" : "a square root of a number that may be negative";
+    case Kind::Partial:
+      return "a partial-derivative symbol";
+    case Kind::Sum:
+    case Kind::Difference:
+    case Kind::Product:
+    case Kind::Negation:
+    case Kind::Sine:
+    case Kind::Cosine:
+    case Kind::Tangent:  // unbounded when the argument may reach a pole: caught as infinite
+    case Kind::Arctangent:
+    case Kind::Exponential:
+    case Kind::Square:
+    case Kind::HypCosine:
+    case Kind::HypSine:
+    case Kind::Constant:
+    case Kind::Variable:
+      return "";
+  }
+  return "";
 }
 
 std::string number(double v) {
@@ -43,85 +64,28 @@ std::string number(double v) {
 
 std::string definition_fault(const std::vector<Node>& tree, const interval& bx,
                              const interval& by) {
+  domain box;
+  box.intervals["x"] = bx;
+  box.intervals["y"] = by;
   // Records come children first, so one pass in index order sees every operand
-  // before the node that uses it.
+  // before the node that uses it; each value is the one evaluation gives
+  // (domain/eval_rules.h), taken once the operation is known to be defined.
   std::vector<interval> value(tree.size());
   for (int i = 0; i < static_cast<int>(tree.size()); ++i) {
     const Node& n = tree[static_cast<std::size_t>(i)];
     const auto kind = kind_of(n.type);
     if (!kind) return "a record of unknown kind";
     const auto info = kind_info(n.type);
-    if (info->arity >= 1 && !linked(i, n.left)) return "a missing operand";
-    if (info->arity == 2 && !linked(i, n.right)) return "a missing operand";
-    const interval u = info->arity >= 1 ? value[static_cast<std::size_t>(n.left)] : interval();
-    const interval w = info->arity == 2 ? value[static_cast<std::size_t>(n.right)] : interval();
-    interval v;
-    switch (*kind) {
-      case Kind::Sum:
-        v = u + w;
-        break;
-      case Kind::Difference:
-        v = u - w;
-        break;
-      case Kind::Product:
-        v = u * w;
-        break;
-      case Kind::Quotient:
-        if (holds_zero(w)) return "a division by a number that may be 0";
-        v = u / w;
-        break;
-      case Kind::Power: {
-        int e = 0;
-        if (!whole_exponent(w, e)) return "an exponent that is not a whole number";
-        if (e < 0 && holds_zero(u)) return "a negative power of a number that may be 0";
-        v = power(u, e);
-        break;
-      }
-      case Kind::Negation:
-        v = interval() - u;
-        break;
-      case Kind::Sine:
-        v = sin(u);
-        break;
-      case Kind::Cosine:
-        v = cos(u);
-        break;
-      case Kind::Tangent:
-        v = tan(u);  // unbounded when the argument may reach a pole
-        break;
-      case Kind::Arctangent:
-        v = atan(u);
-        break;
-      case Kind::Exponential:
-        v = exp(u);
-        break;
-      case Kind::Logarithm:
-        if (!(u.inf() > 0.0)) return "a logarithm of a number that may be <= 0";
-        v = log(u);
-        break;
-      case Kind::SquareRoot:
-        if (!(u.inf() >= 0.0)) return "a square root of a number that may be negative";
-        v = sqrt(u);
-        break;
-      case Kind::Square:
-        v = power(u, 2);
-        break;
-      case Kind::HypCosine:
-        v = cosh(u);
-        break;
-      case Kind::HypSine:
-        v = sinh(u);
-        break;
-      case Kind::Constant:
-        v = constant_enclosure(n);
-        break;
-      case Kind::Variable:
-        v = n.symbol == "x" ? bx : n.symbol == "y" ? by : interval();
-        break;
-      case Kind::Partial:
-        return "a partial-derivative symbol";
-    }
-    if (!finite(v)) return "a value that may be infinite or undefined (overflow)";
+    const int left = operand(tree, i, n.left);
+    const int right = operand(tree, i, n.right);
+    if (info->arity >= 1 && left < 0) return "a missing operand";
+    if (info->arity == 2 && right < 0) return "a missing operand";
+    const interval u = info->arity >= 1 ? value[static_cast<std::size_t>(left)] : interval();
+    const interval w = info->arity == 2 ? value[static_cast<std::size_t>(right)] : interval();
+    const std::string fault = operation_fault(*kind, u, w);
+    if (!fault.empty()) return fault;
+    const interval v = apply_rule(*kind, n, box, u, w);
+    if (!bounded(v)) return "a value that may be infinite or undefined (overflow)";
     value[static_cast<std::size_t>(i)] = v;
   }
   if (tree.empty()) return "an empty formula";

@@ -16,9 +16,9 @@
 // Evaluates the whole tree once over x in bx, y in by (other names read as
 // [0, 0]) and returns the empty string when every node is proved defined and
 // finite there, else a short reason ("a square root of a number that may be
-// negative"). Exponents are read as whole constants (the upper bound of their
-// enclosure, truncated), as natural evaluation reads them. The tree is not changed;
-// links that do not point below their node count as undefined.
+// negative"). Every value, exponents and decimal constants included, is the one
+// natural evaluation gives (domain/eval_rules.h). The tree is not changed; links
+// that do not point below their node count as undefined.
 std::string definition_fault(const std::vector<Node>& tree, const interval& bx, const interval& by);
 
 // The region a formula is proved defined on: the unit square for a cost; [0, 1]

@@ -1,6 +1,7 @@
 #include "otbounds/proofs/derivative_size.h"
 
 #include "expression/node_kinds.h"
+#include "expression/tree.h"
 
 namespace {
 
@@ -53,10 +54,11 @@ double derivative_size_bound(const std::vector<Node>& tree) {
     double s = 1.0;
     double d = 17.0;
     for (const int link : {n.left, n.right}) {
-      if (link < 0 || link >= i) continue;
-      s += size[static_cast<std::size_t>(link)];
-      d += derived[static_cast<std::size_t>(link)] +
-           copies(n.type) * size[static_cast<std::size_t>(link)];
+      const int o = operand(tree, i, link);
+      if (o < 0) continue;
+      s += size[static_cast<std::size_t>(o)];
+      d +=
+          derived[static_cast<std::size_t>(o)] + copies(n.type) * size[static_cast<std::size_t>(o)];
     }
     size[static_cast<std::size_t>(i)] = s;
     derived[static_cast<std::size_t>(i)] = d;

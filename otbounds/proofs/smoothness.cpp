@@ -4,6 +4,7 @@
 
 #include "domain/eval.h"
 #include "expression/node_kinds.h"
+#include "expression/tree.h"
 #include "otbounds/proofs/bounded.h"
 
 namespace {
@@ -17,7 +18,7 @@ bool smooth_node(const std::vector<Node>& tree, int i, const domain& box) {
   const Node& n = tree[static_cast<std::size_t>(i)];
   const auto kind = kind_of(n.type);
   if (!kind) return false;
-  const auto operand = [&](int link) { return eval_subtree(tree, link, box); };
+  const auto value_of = [&](int link) { return eval_subtree(tree, link, box); };
   switch (*kind) {
     case Kind::Sum:
     case Kind::Difference:
@@ -34,19 +35,19 @@ bool smooth_node(const std::vector<Node>& tree, int i, const domain& box) {
     case Kind::Variable:
       return true;
     case Kind::Quotient:
-      return away_from_zero(operand(n.right));
+      return away_from_zero(value_of(n.right));
     case Kind::SquareRoot:
     case Kind::Logarithm: {
-      const interval a = operand(n.left);
+      const interval a = value_of(n.left);
       return bounded(a) && a.inf() > 0.0;
     }
     case Kind::Tangent:
       // tan's enclosure is the whole line when the argument reaches a pole.
       return bounded(eval_subtree(tree, i, box));
     case Kind::Power: {
-      const interval e = operand(n.right);
+      const interval e = value_of(n.right);
       if (!e.isPoint() || e.inf() != std::trunc(e.inf())) return false;
-      return e.inf() >= 0.0 || away_from_zero(operand(n.left));
+      return e.inf() >= 0.0 || away_from_zero(value_of(n.left));
     }
     case Kind::Partial:
       return false;
@@ -64,8 +65,9 @@ bool smooth_on(const std::vector<Node>& tree, const domain& box) {
     if (!used[i]) continue;
     for (int link : {tree[i].left, tree[i].right}) {
       if (link < 0) continue;
-      if (link >= static_cast<int>(i)) return false;  // not a tree listed children first
-      used[static_cast<std::size_t>(link)] = true;
+      const int o = operand(tree, static_cast<int>(i), link);
+      if (o < 0) return false;  // not a tree listed children first
+      used[static_cast<std::size_t>(o)] = true;
     }
     if (!smooth_node(tree, static_cast<int>(i), box)) return false;
   }
