@@ -5,7 +5,9 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "otbounds/problem/quoted_text.h"
 
@@ -46,6 +48,109 @@ bool takes_no_value(int code) {
   return false;
 }
 
+// Where the description of an option starts, and the widest line of --help.
+constexpr std::size_t kDescriptionColumn = 20;
+constexpr std::size_t kHelpWidth = 78;
+// Where a method's name and its description start in the list of --method.
+const std::string kMethodIndent(22, ' ');
+const std::string kMethodTextIndent(32, ' ');
+
+// text with every "{key}" replaced by value.
+std::string replaced(std::string text, const std::string& key, const std::string& value) {
+  const std::string marker = "{" + key + "}";
+  for (std::size_t at = text.find(marker); at != std::string::npos;
+       at = text.find(marker, at + value.size())) {
+    text.replace(at, marker.size(), value);
+  }
+  return text;
+}
+
+// One method's entry in the list: its name, then its lines of help.
+std::string method_lines(const std::string& name, const std::string& help) {
+  std::string out = kMethodIndent + name + std::string(10 - name.size(), ' ');
+  for (char c : help) {
+    out += c;
+    if (c == '\n') out += kMethodTextIndent;
+  }
+  out += '\n';
+  return out;
+}
+
+// --method and its list, from the method table.
+std::string method_help() {
+  std::string out = "  --method METHOD   auto (default), ";
+  out += method_names(true);
+  out += ":\n";
+  std::string proved;
+  for (const method_entry& m : method_table()) {
+    std::string help = replaced(m.help, "records", std::to_string(m.max_cost_records));
+    if (m.fallback != nullptr) help = replaced(help, "fallback", m.fallback);
+    out += method_lines(m.name, help);
+    if (m.needs_proof) proved += (proved.empty() ? "" : ", ") + std::string(m.name);
+  }
+  out +=
+      method_lines("auto", "the first of " + proved + " whose\ncoupling is proved optimal, else " +
+                               auto_otherwise().name);
+  return out;
+}
+
+// A tolerance as people write it: 1e-6, not 1e-06.
+std::string short_number(double v) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%g", v);
+  std::string s = buffer;
+  const std::size_t e = s.find('e');
+  if (e != std::string::npos) {
+    std::size_t digits = e + 1;
+    if (digits < s.size() && (s[digits] == '-' || s[digits] == '+')) ++digits;
+    while (digits + 1 < s.size() && s[digits] == '0') s.erase(digits, 1);
+  }
+  return s;
+}
+
+// --tol, with each method's default from the method table, wrapped at kHelpWidth.
+std::string tolerance_help() {
+  std::vector<std::string> groups;
+  std::string group;
+  const std::vector<method_entry>& table = method_table();
+  for (std::size_t k = 0; k < table.size(); ++k) {
+    if (std::isnan(table[k].default_tol)) continue;
+    group += (group.empty() ? "" : ", ") + std::string(table[k].name);
+    const bool last_of_group =
+        k + 1 == table.size() || table[k + 1].default_tol != table[k].default_tol;
+    if (last_of_group) {
+      groups.push_back(group + " (default " + short_number(table[k].default_tol) + ")");
+      group.clear();
+    }
+  }
+  std::string words = "target width for ";
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    if (g > 0) words += g + 1 == groups.size() ? " and " : ", ";
+    words += groups[g];
+  }
+  std::string out = "  --tol EPS";
+  out += std::string(kDescriptionColumn - out.size(), ' ');
+  std::size_t line_start = 0;
+  std::size_t from = 0;
+  bool first_word = true;
+  while (from < words.size()) {
+    std::size_t to = words.find(' ', from);
+    if (to == std::string::npos) to = words.size();
+    const std::string word = words.substr(from, to - from);
+    if (!first_word && out.size() - line_start + 1 + word.size() > kHelpWidth) {
+      out += '\n';
+      line_start = out.size();
+      out += std::string(kDescriptionColumn, ' ');
+    } else if (!first_word) {
+      out += ' ';
+    }
+    out += word;
+    first_word = false;
+    from = to + 1;
+  }
+  return out + "\n";
+}
+
 }  // namespace
 
 std::string parse_options(int argc, char** argv, options& out) {
@@ -68,17 +173,11 @@ std::string parse_options(int argc, char** argv, options& out) {
       case kMethod: {
         const std::string m = optarg;
         if (m == "auto") {
-          out.method = method_choice::automatic;
-        } else if (m == "grid") {
-          out.method = method_choice::grid;
-        } else if (m == "monotone") {
-          out.method = method_choice::monotone;
-        } else if (m == "antitone") {
-          out.method = method_choice::antitone;
-        } else if (m == "refine") {
-          out.method = method_choice::refine;
+          out.method = nullptr;
+        } else if (const method_entry* named = method_named(m)) {
+          out.method = named;
         } else {
-          return "--method: " + quoted(m) + " is not one of auto, grid, monotone, antitone, refine";
+          return "--method: " + quoted(m) + " is not one of auto, " + method_names(false);
         }
         break;
       }
@@ -102,7 +201,6 @@ std::string parse_options(int argc, char** argv, options& out) {
           return "--tol: " + quoted(optarg) + " is not a positive number";
         }
         out.tol = v;
-        out.tol_given = true;
         break;
       }
       case kLp:
@@ -134,16 +232,15 @@ std::string parse_options(int argc, char** argv, options& out) {
     }
   }
   if (optind < argc) return cut(argv[optind]) + ": unexpected argument";
-  if ((out.method == method_choice::monotone || out.method == method_choice::antitone ||
-       out.method == method_choice::refine) &&
-      !out.lp_file.empty()) {
-    return "--lp: only the grid method solves a linear programme";
+  if (out.method != nullptr && !out.method->writes_lp && !out.lp_file.empty()) {
+    return "--lp: only the " + std::string(lp_writer().name) + " method solves a linear programme";
   }
   return std::string();
 }
 
 std::string help_text() {
-  return R"help(Usage: otbounds [OPTION]...
+  const options defaults;
+  std::string text = R"help(Usage: otbounds [OPTION]...
 Encloses the continuous optimal-transport cost between two densities on [0, 1]
 in an interval [L, U] that provably contains it (outward-rounded interval
 arithmetic throughout). Without options: mu = 1, nu = (3/2)*(-(y^2)+1),
@@ -153,27 +250,15 @@ cost = (x-y)^2, whose exact value is 2/105.
   --nu TEXT         density of the second marginal, in y on [0, 1]
                     (default "(3/2)*(-(y^2)+1)")
   --cost TEXT       transport cost in x and y (default "(x-y)^2")
-  --method METHOD   auto (default), grid, monotone, antitone or refine:
-                      grid      any cost; n cells per marginal, lower bound by
-                                weak duality (LEMON network simplex), upper
-                                bound from a feasible coupling
-                      monotone  costs with d2c/dxdy <= 0 on the unit square,
-                                or h(x-y) with h convex, kinks included
-                                (proved by the program); comonotone coupling,
-                                validated quadrature of c(F^-1(t), G^-1(t))
-                      antitone  costs with d2c/dxdy >= 0, or h(x-y) with h
-                                concave; quadrature of c(F^-1(t), G^-1(1-t))
-                      refine    any cost; grids of hat functions, refined
-                                until the width is below --tol; potentials
-                                proved feasible by interval branch and bound
-                                (costs of at most 1000 records, and not with
-                                --normalise: auto takes the grid then)
-                      auto      the first of monotone, antitone whose
-                                coupling is proved optimal, else refine
-  -n, --cells N     cells per marginal for grid (default 300, at most 4096)
-  --tol EPS         target width for monotone, antitone (default 1e-6) and
-                    refine (default 1e-5)
-  --lp FILE         write the grid's discrete programme in CPLEX LP format,
+)help";
+  text += method_help();
+  text += "  -n, --cells N     cells per marginal for grid (default ";
+  text += std::to_string(defaults.n);
+  text += ", at most ";
+  text += std::to_string(kMaxCells);
+  text += ")\n";
+  text += tolerance_help();
+  text += R"help(  --lp FILE         write the grid's discrete programme in CPLEX LP format,
                     exactly (masses in units of 2^-40 that sum to the same
                     total on both sides, so exact solvers read the same problem)
                     (--lp with auto runs the grid, which is the method that
@@ -214,4 +299,5 @@ Exit status: 0 on success, 2 when an option or a text is rejected (one line on
 standard error naming the option; long texts are quoted cut), 1 when the LP
 file cannot be written.
 )help";
+  return text;
 }

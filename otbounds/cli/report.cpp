@@ -5,9 +5,16 @@
 #include <cstdio>
 #include <sstream>
 
+#include "otbounds/methods/method_table.h"
 #include "otbounds/problem/decimal_text.h"
 
 namespace {
+
+// Whether the method counts cells per marginal (else pieces of [0, 1] in t).
+bool counts_cells(const transport_bounds& bounds) {
+  const method_entry* m = method_named(bounds.method);
+  return m != nullptr && m->resolution == resolution_unit::cells;
+}
 
 double total_seconds(const transport_bounds& b) {
   double s = 0.0;
@@ -52,8 +59,7 @@ std::string text_report(const transport_bounds& bounds, const std::string& mu,
   out << "optimal-transport cost of mu = " << mu << ", nu = " << nu << ", cost = " << cost << "\n";
   out << "enclosure: " << decimal_bracket(bounds.value, digits) << "\n";
   out << "width:     " << decimal_up(bounds.value.width(), 3) << "\n";
-  out << "method:    " << bounds.method << " ("
-      << (bounds.method == "grid" || bounds.method == "refine" ? "n = " : "pieces = ")
+  out << "method:    " << bounds.method << " (" << (counts_cells(bounds) ? "n = " : "pieces = ")
       << bounds.resolution << "; " << bounds.note << ")\n";
   out << "times:    ";
   for (const phase_time& p : bounds.phases)
@@ -68,8 +74,8 @@ std::string json_report(const transport_bounds& bounds) {
       << ", \"upper\": " << json_number(decimal_up(bounds.value.sup(), 17))
       << ", \"width\": " << json_number(decimal_up(bounds.value.width(), 17))
       << ", \"method\": " << json_string(bounds.method) << ", \"n\": " << bounds.resolution
-      << ", \"" << (bounds.method == "grid" || bounds.method == "refine" ? "cells" : "pieces")
-      << "\": " << bounds.resolution << ", \"eps\": " << json_number(decimal_up(bounds.eps, 17))
+      << ", \"" << (counts_cells(bounds) ? "cells" : "pieces") << "\": " << bounds.resolution
+      << ", \"eps\": " << json_number(decimal_up(bounds.eps, 17))
       << ", \"seconds\": " << json_number(decimal_up(total_seconds(bounds), 6))
       << ", \"note\": " << json_string(bounds.note) << ", \"phases\": {";
   for (std::size_t i = 0; i < bounds.phases.size(); ++i) {

@@ -1,0 +1,103 @@
+#include "otbounds/methods/method_table.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "otbounds/methods/antitone_method.h"
+#include "otbounds/methods/monotone_method.h"
+#include "otbounds/methods/refine_method.h"
+
+namespace {
+
+constexpr double kNoTolerance = NAN;
+
+// Cost records the grid evaluates at most (n^2 cells of the square, about 20 s at
+// worst): a long cost is refused with the largest n that fits rather than computed
+// for minutes.
+constexpr double kGridRecords = 5e8;
+
+// Cost records refine takes at most: it then ends within seconds (a cost of 6 000
+// records took 17 s, one of 96 000 did not end in 14 minutes). refine evaluates the
+// cost and its derivatives over many thousands of boxes at every level, so a long
+// cost is left to the grid, whose work is bounded by -n; and it integrates the
+// densities as given, so a normalised problem is too.
+constexpr std::size_t kRefineCostRecords = 1000;
+
+// Refine's own target width: its second-order certificates reach 1e-5 within
+// seconds on every cost tried, while 1e-6 can take half a minute (|x-y|^(1/2)).
+constexpr double kRefineTol = 1e-5;
+constexpr double kQuadratureTol = 1e-6;
+
+const std::vector<method_entry> kMethods = {
+    {"grid",
+     "any cost; n cells per marginal, lower bound by\n"
+     "weak duality (LEMON network simplex), upper\n"
+     "bound from a feasible coupling",
+     std::nullopt, resolution_unit::cells, kNoTolerance, 0, true, true, kGridRecords, nullptr,
+     false, false,
+     [](const method_run& r) { return grid_bounds(r.problem, r.n, r.lp_file, r.lp, r.progress); }},
+    {"monotone",
+     "costs with d2c/dxdy <= 0 on the unit square,\n"
+     "or h(x-y) with h convex, kinks included\n"
+     "(proved by the program); comonotone coupling,\n"
+     "validated quadrature of c(F^-1(t), G^-1(t))",
+     coupling::comonotone, resolution_unit::pieces, kQuadratureTol, 0, true, false, 0.0, nullptr,
+     true, false,
+     [](const method_run& r) { return monotone_bounds(r.problem, r.tol, r.progress); }},
+    {"antitone",
+     "costs with d2c/dxdy >= 0, or h(x-y) with h\n"
+     "concave; quadrature of c(F^-1(t), G^-1(1-t))",
+     coupling::antitone, resolution_unit::pieces, kQuadratureTol, 0, true, false, 0.0, nullptr,
+     true, false,
+     [](const method_run& r) { return antitone_bounds(r.problem, r.tol, r.progress); }},
+    {"refine",
+     "any cost; grids of hat functions, refined\n"
+     "until the width is below --tol; potentials\n"
+     "proved feasible by interval branch and bound\n"
+     "(costs of at most {records} records, and not with\n"
+     "--normalise: auto takes the {fallback} then)",
+     std::nullopt, resolution_unit::cells, kRefineTol, kRefineCostRecords, false, false, 0.0,
+     "grid", true, true,
+     [](const method_run& r) { return refine_bounds(r.problem, r.tol, r.progress); }},
+};
+
+const method_entry& first_where(bool (*wanted)(const method_entry&)) {
+  return *std::find_if(kMethods.begin(), kMethods.end(), wanted);
+}
+
+}  // namespace
+
+const std::vector<method_entry>& method_table() {
+  return kMethods;
+}
+
+const method_entry* method_named(const std::string& name) {
+  for (const method_entry& m : kMethods) {
+    if (name == m.name) return &m;
+  }
+  return nullptr;
+}
+
+const method_entry& auto_otherwise() {
+  return first_where([](const method_entry& m) { return m.auto_otherwise; });
+}
+
+const method_entry& lp_writer() {
+  return first_where([](const method_entry& m) { return m.writes_lp; });
+}
+
+std::string method_names(bool last_or) {
+  std::string names;
+  for (std::size_t k = 0; k < kMethods.size(); ++k) {
+    if (k > 0) names += last_or && k + 1 == kMethods.size() ? " or " : ", ";
+    names += kMethods[k].name;
+  }
+  return names;
+}
+
+int largest_cell_count(const method_entry& m, const transport_problem& problem) {
+  if (!(m.cell_records > 0.0)) return kMaxCells;
+  const double records = static_cast<double>(problem.cost.tree.size());
+  return static_cast<int>(
+      std::min<double>(kMaxCells, std::floor(std::sqrt(m.cell_records / records))));
+}
