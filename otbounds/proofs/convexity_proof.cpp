@@ -10,6 +10,7 @@
 #include "expression/tree.h"
 #include "otbounds/proofs/bounded.h"
 #include "otbounds/proofs/cost_rewriting.h"
+#include "otbounds/proofs/power_of_absolute.h"
 #include "otbounds/proofs/smoothness.h"
 
 // Why a proved verdict holds (convex case; the concave one is the same for -h).
@@ -186,185 +187,6 @@ class branches {
   domain box_;
 };
 
-// h read as s * c * |u|^p: s = +-1, a constant c >= 0, u affine in t. Powers of
-// |u| whose second derivative is unbounded at u = 0 (p = 3/2, written
-// sqrt(sqrt(sqr(u)))^3) defeat the piecewise proof: interval evaluation of the
-// formula of h'' over a piece that ends at the kink is the whole line, however
-// small the piece, since terms such as 1/sqrt(t) are unbounded there and cancel.
-struct power_of_absolute {
-  int sign;      // s
-  double power;  // p, exact: sums and products of halves and whole numbers
-  int operand;   // the node of u
-};
-
-class power_reader {
- public:
-  explicit power_reader(const std::vector<Node>& tree) : tree_(tree) {}
-
-  // The reading of node i, none when it is not of that form. Why each rule holds
-  // (c, c' >= 0 constants, u affine): sqrt(sqr(u)) = |u|; u^2k = sqr(u)^k = |u|^2k;
-  // sqrt(c |u|^p) = sqrt(c) |u|^(p/2); (s c |u|^p)^n = s^n c^n |u|^(pn);
-  // -(s c |u|^p) = (-s) c |u|^p; a constant k of known sign times s c |u|^p is
-  // sign(k) s |k| c |u|^p, and over k the same with 1/|k|; two readings of the
-  // same |u| (equal subtrees up to leading negations, so |u| the same function)
-  // multiply to s s' c c' |u|^(p+p').
-  // Every p kept is a multiple of 2^-20 below 2^20, so the sums, halvings and
-  // products by whole numbers up to 64 that build it are exact in doubles, and
-  // the test p >= 1 is a test on the true exponent.
-  std::optional<power_of_absolute> read(int i) const {
-    const auto r = reading_of(i);
-    if (!r) return r;
-    const double scaled_power = std::ldexp(r->power, 20);
-    if (!(r->power >= 0.0 && r->power < 0x1p20 && scaled_power == std::trunc(scaled_power))) {
-      return std::nullopt;
-    }
-    return r;
-  }
-
- private:
-  std::optional<power_of_absolute> reading_of(int i) const {
-    const Node& n = node(i);
-    const auto kind = kind_of(n.type);
-    if (!kind) return std::nullopt;
-    switch (*kind) {
-      case Kind::SquareRoot: {
-        if (node(n.left).type == code(Kind::Square) && affine(node(n.left).left)) {
-          return power_of_absolute{1, 1.0, node(n.left).left};
-        }
-        const auto inner = read(n.left);
-        if (!inner || inner->sign < 0) return std::nullopt;
-        return power_of_absolute{1, inner->power / 2, inner->operand};
-      }
-      case Kind::Square: {
-        if (affine(n.left)) return power_of_absolute{1, 2.0, n.left};
-        const auto inner = read(n.left);
-        if (!inner) return std::nullopt;
-        return power_of_absolute{1, 2 * inner->power, inner->operand};
-      }
-      case Kind::Power: {
-        const auto e = constant_value(n.right);
-        if (!e || !e->isPoint() || e->inf() < 1.0 || e->inf() != std::trunc(e->inf()) ||
-            e->inf() > 64.0) {
-          return std::nullopt;
-        }
-        const double k = e->inf();
-        const bool even = std::fmod(k, 2.0) == 0.0;
-        if (even && affine(n.left)) return power_of_absolute{1, k, n.left};
-        const auto inner = read(n.left);
-        if (!inner) return std::nullopt;
-        return power_of_absolute{even ? 1 : inner->sign, k * inner->power, inner->operand};
-      }
-      case Kind::Negation: {
-        auto inner = read(n.left);
-        if (inner) inner->sign = -inner->sign;
-        return inner;
-      }
-      case Kind::Product: {
-        const auto a = read(n.left);
-        const auto b = read(n.right);
-        if (a && b) {
-          if (!same(unsigned_part(a->operand), unsigned_part(b->operand))) return std::nullopt;
-          return power_of_absolute{a->sign * b->sign, a->power + b->power, a->operand};
-        }
-        if (a) return scaled(a, n.right, false);
-        if (b) return scaled(b, n.left, false);
-        return std::nullopt;
-      }
-      case Kind::Quotient:
-        return scaled(read(n.left), n.right, true);
-      case Kind::Sum:
-      case Kind::Difference:
-      case Kind::Sine:
-      case Kind::Cosine:
-      case Kind::Tangent:
-      case Kind::Arctangent:
-      case Kind::Exponential:
-      case Kind::Logarithm:
-      case Kind::HypCosine:
-      case Kind::HypSine:
-      case Kind::Constant:
-      case Kind::Variable:
-      case Kind::Partial:
-        return std::nullopt;
-    }
-    return std::nullopt;
-  }
-
-  const Node& node(int i) const { return tree_[static_cast<std::size_t>(i)]; }
-
-  bool has_variable(int i) const {
-    if (i < 0) return false;
-    const Node& n = node(i);
-    if (n.type == code(Kind::Variable) || n.type == code(Kind::Partial)) return true;
-    return has_variable(n.left) || has_variable(n.right);
-  }
-
-  // The value of a subtree without variables, enclosed, when that subtree is
-  // defined (every operation C^infinity at its operands' values): else none.
-  std::optional<interval> constant_value(int i) const {
-    if (i < 0 || has_variable(i)) return std::nullopt;
-    // Children precede parents, so the nodes up to i hold i's subtree with i last.
-    const std::vector<Node> prefix(tree_.begin(), tree_.begin() + i + 1);
-    const domain none;
-    if (!smooth_on(prefix, none)) return std::nullopt;
-    const interval v = eval_subtree(tree_, i, none);
-    if (!bounded(v)) return std::nullopt;
-    return v;
-  }
-
-  // u(t) = alpha t + beta with real alpha, beta: t, defined constants, and sums,
-  // differences, negations, products by and quotients by nonzero constants of them.
-  bool affine(int i) const {
-    const Node& n = node(i);
-    if (n.type == code(Kind::Variable)) return true;
-    if (constant_value(i)) return true;
-    if (n.type == code(Kind::Sum) || n.type == code(Kind::Difference)) {
-      return affine(n.left) && affine(n.right);
-    }
-    if (n.type == code(Kind::Negation)) return affine(n.left);
-    if (n.type == code(Kind::Product)) {
-      return (constant_value(n.left) && affine(n.right)) ||
-             (constant_value(n.right) && affine(n.left));
-    }
-    if (n.type == code(Kind::Quotient)) {
-      const auto d = constant_value(n.right);
-      return d && (d->inf() > 0.0 || d->sup() < 0.0) && affine(n.left);
-    }
-    return false;
-  }
-
-  // A reading times (or over) the defined constant at node k of known sign.
-  std::optional<power_of_absolute> scaled(std::optional<power_of_absolute> r, int k,
-                                          bool divisor) const {
-    const auto v = constant_value(k);
-    if (!r || !v) return std::nullopt;
-    if (v->inf() > 0.0 || (!divisor && v->inf() >= 0.0)) return r;
-    if (v->sup() < 0.0 || (!divisor && v->sup() <= 0.0)) {
-      r->sign = -r->sign;
-      return r;
-    }
-    return std::nullopt;
-  }
-
-  // u without its leading negations: |-u| = |u|, and -u is affine when u is.
-  int unsigned_part(int i) const {
-    while (node(i).type == code(Kind::Negation)) i = node(i).left;
-    return i;
-  }
-
-  bool same(int i, int j) const {
-    if (i < 0 || j < 0) return i == j;
-    const Node& a = node(i);
-    const Node& b = node(j);
-    if (a.type != b.type || a.symbol != b.symbol) return false;
-    if (a.type == code(Kind::Constant) && !(a.value == b.value && a.rounding == b.rounding))
-      return false;
-    return same(a.left, b.left) && same(a.right, b.right);
-  }
-
-  const std::vector<Node>& tree_;
-};
-
 // The proof for h = s c |u|^p on [lo, hi]. Why it holds: w -> w^p is convex and
 // non-decreasing on [0, inf) for p >= 1, |u| is convex for u affine, and a convex
 // non-decreasing function of a convex function is convex; c >= 0 keeps that, and
@@ -373,8 +195,7 @@ class power_reader {
 convexity_outcome power_shape(const expression& h, curvature shape, double lo, double hi) {
   convexity_outcome outcome{sign_verdict::undecided, 1, 0};
   if (h.tree.empty()) return outcome;
-  const power_reader reader(h.tree);
-  const auto r = reader.read(root_of(h.tree));
+  const auto r = read_power_of_absolute(h.tree, root_of(h.tree));
   const int want = shape == curvature::convex ? 1 : -1;
   if (!r || r->sign != want || !(r->power >= 1.0)) return outcome;
   domain box;
