@@ -50,12 +50,6 @@ constexpr int kStrips = 16;         // fixed work split, so the result does not 
 
 const double kInfinity = std::numeric_limits<double>::infinity();
 
-double upper(const interval& v) {
-  return v.isEmpty() || std::isnan(v.sup()) ? kInfinity : v.sup();
-}
-double lower(const interval& v) {
-  return v.isEmpty() || std::isnan(v.inf()) ? -kInfinity : v.inf();
-}
 // The lower end of an enclosure of c, or -inf unless the enclosure is bounded: an
 // unbounded one may hide a point where c is not defined (a pole on the box's
 // edge gives a half-line), and then no bound of the violation is claimed.
@@ -63,60 +57,41 @@ double floor_of(const interval& c) {
   return bounded(c) ? c.inf() : -kInfinity;
 }
 
-class violation_search {
- public:
-  violation_search(const refine_cost& cost, const std::vector<double>& phi,
-                   const std::vector<double>& psi, const range_max& phi_max,
-                   const range_max& psi_max, double target, std::vector<double>& v,
-                   std::vector<double>& known)
-      : cost_(cost),
-        phi_(phi),
-        psi_(psi),
-        phi_max_(phi_max),
-        psi_max_(psi_max),
-        target_(target),
-        n_(static_cast<double>(phi.size() - 1)),
-        v_(v),
-        known_(known) {}
+// What the searches share: the cost, the potentials and their range maxima, the
+// target, and per row of cells the bound proved so far (v) and the violation
+// surely reached (known).
+struct violation_state {
+  const refine_cost& cost;
+  const std::vector<double>& phi;
+  const std::vector<double>& psi;
+  const range_max& phi_max;
+  const range_max& psi_max;
+  double target;
+  double n;  // cells per side
+  std::vector<double>& v;
+  std::vector<double>& known;
 
-  // Block of cells [i0, i1) x [j0, j1).
-  void block(std::size_t i0, std::size_t i1, std::size_t j0, std::size_t j1) {
-    const interval x(static_cast<double>(i0) / n_, static_cast<double>(i1) / n_);
-    const interval y(static_cast<double>(j0) / n_, static_cast<double>(j1) / n_);
-    const double c = floor_of(cost_.at(cost_part::value, x, y));
-    const double b = upper(interval(phi_max_(i0, i1)) + interval(psi_max_(j0, j1)) - interval(c));
-    if (b <= target_) {
-      if (b > 0.0) {
-        for (std::size_t i = i0; i < i1; ++i) v_[i] = std::max(v_[i], b);
-      }
-      return;
-    }
-    if (i1 - i0 == 1 && j1 - j0 == 1) {
-      const double x0 = static_cast<double>(i0) / n_;
-      const double y0 = static_cast<double>(j0) / n_;
-      const double step = 1.0 / n_;
-      const double leaf = cost_.of_difference_only()
-                              ? along_difference(i0, j0)
-                              : cell(i0, j0, x0, x0 + step, y0, y0 + step, 0);
-      v_[i0] = std::max(v_[i0], std::max(leaf, 0.0));
-      return;
-    }
-    for_each_quarter(i0, i1, j0, j1,
-                     [this](std::size_t a0, std::size_t a1, std::size_t b0, std::size_t b1) {
-                       block(a0, a1, b0, b1);
-                     });
-  }
-
- private:
   // phi at u in cell i, psi at w in cell j: linear interpolation, enclosed.
   interval phi_at(std::size_t i, double u) const {
-    const interval t = (interval(u) - interval(static_cast<double>(i) / n_)) * interval(n_);
-    return interval(phi_[i]) + (interval(phi_[i + 1]) - interval(phi_[i])) * t;
+    const interval t = (interval(u) - interval(static_cast<double>(i) / n)) * interval(n);
+    return interval(phi[i]) + (interval(phi[i + 1]) - interval(phi[i])) * t;
   }
   interval psi_at(std::size_t j, double w) const {
-    const interval t = (interval(w) - interval(static_cast<double>(j) / n_)) * interval(n_);
-    return interval(psi_[j]) + (interval(psi_[j + 1]) - interval(psi_[j])) * t;
+    const interval t = (interval(w) - interval(static_cast<double>(j) / n)) * interval(n);
+    return interval(psi[j]) + (interval(psi[j + 1]) - interval(psi[j])) * t;
   }
+  // A bound b of row i needs no further split: it is below the target, below
+  // what the row already has, or within the target of what is surely reached.
+  bool settled(std::size_t i, double b) const {
+    return b <= target || b <= v[i] || b - std::max(known[i], 0.0) <= target;
+  }
+};
+
+// The bound inside one cell of a general cost, by sub-boxes and the bilinear
+// interpolation of the corners.
+class cell_search {
+ public:
+  explicit cell_search(violation_state& s) : s_(s) {}
 
   // Upper bound of A - c over [u0, u1] x [w0, w1] inside cell (i, j).
   double cell(std::size_t i, std::size_t j, double u0, double u1, double w0, double w1, int depth) {
@@ -124,38 +99,39 @@ class violation_search {
     double a_max = -kInfinity;
     for (double u : {u0, u1}) {
       for (double w : {w0, w1}) {
-        const interval a = phi_at(i, u) + psi_at(j, w);
-        const interval c = cost_.at(cost_part::value, interval(u), interval(w));
+        const interval a = s_.phi_at(i, u) + s_.psi_at(j, w);
+        const interval c = s_.cost.at(cost_part::value, interval(u), interval(w));
         const interval gap = a - c;
-        corner_gap = std::max(corner_gap, bounded(c) ? upper(gap) : kInfinity);
-        known_[i] = std::max(known_[i], lower(gap));
-        a_max = std::max(a_max, upper(a));
+        corner_gap = std::max(corner_gap, bounded(c) ? upper_end(gap) : kInfinity);
+        s_.known[i] = std::max(s_.known[i], lower_end(gap));
+        a_max = std::max(a_max, upper_end(a));
       }
     }
     // A point inside shows how large the violation surely is (the corners of a
     // tight cell show nothing where c bends away between them).
     const double um = u0 + (u1 - u0) / 2;
     const double wm = w0 + (w1 - w0) / 2;
-    known_[i] = std::max(known_[i], lower(phi_at(i, um) + psi_at(j, wm) -
-                                          cost_.at(cost_part::value, interval(um), interval(wm))));
+    s_.known[i] =
+        std::max(s_.known[i], lower_end(s_.phi_at(i, um) + s_.psi_at(j, wm) -
+                                        s_.cost.at(cost_part::value, interval(um), interval(wm))));
     const interval x(u0, u1), y(w0, w1);
-    const interval c_box = cost_.at(cost_part::value, x, y);
-    double b = upper(interval(a_max) - interval(floor_of(c_box)));
+    const interval c_box = s_.cost.at(cost_part::value, x, y);
+    double b = upper_end(interval(a_max) - interval(floor_of(c_box)));
     // Taylor's theorem needs c twice differentiable on the whole box: bounded
     // enclosures of c and of both second derivatives (not only their upper ends).
-    const interval cxx_box = cost_.at(cost_part::dxx, x, y);
-    const interval cyy_box = cost_.at(cost_part::dyy, x, y);
+    const interval cxx_box = s_.cost.at(cost_part::dxx, x, y);
+    const interval cyy_box = s_.cost.at(cost_part::dyy, x, y);
     if (bounded(c_box) && bounded(cxx_box) && bounded(cyy_box) && corner_gap < kInfinity) {
       const double cxx = cxx_box.sup(), cyy = cyy_box.sup();
       const interval du = interval(u1) - interval(u0);
       const interval dw = interval(w1) - interval(w0);
       const interval eighth(0.125);
       const double second =
-          upper(interval(corner_gap) + du * du * eighth * interval(std::max(cxx, 0.0)) +
-                dw * dw * eighth * interval(std::max(cyy, 0.0)));
+          upper_end(interval(corner_gap) + du * du * eighth * interval(std::max(cxx, 0.0)) +
+                    dw * dw * eighth * interval(std::max(cyy, 0.0)));
       b = std::min(b, second);
     }
-    const bool settled = b <= target_ || b <= v_[i] || b - std::max(known_[i], 0.0) <= target_;
+    const bool settled = s_.settled(i, b);
     if (settled || depth >= kMaxDepth) return b;
     double worst = cell(i, j, u0, um, w0, wm, depth + 1);
     worst = std::max(worst, cell(i, j, u0, um, wm, w1, depth + 1));
@@ -163,11 +139,20 @@ class violation_search {
     return std::max(worst, cell(i, j, um, u1, wm, w1, depth + 1));
   }
 
-  // Upper bound of A - H(x - y) over cell (i, j) for a cost of x - y alone.
+ private:
+  violation_state& s_;
+};
+
+// The bound inside one cell of a cost of x - y alone, along d = x - y.
+class difference_search {
+ public:
+  explicit difference_search(violation_state& s) : s_(s) {}
+
+  // Upper bound of A - H(x - y) over cell (i, j).
   double along_difference(std::size_t i, std::size_t j) {
-    const double step = 1.0 / n_;
-    const double x0 = static_cast<double>(i) / n_, y0 = static_cast<double>(j) / n_;
-    const auto a = [&](double u, double w) { return upper(phi_at(i, u) + psi_at(j, w)); };
+    const double step = 1.0 / s_.n;
+    const double x0 = static_cast<double>(i) / s_.n, y0 = static_cast<double>(j) / s_.n;
+    const auto a = [&](double u, double w) { return upper_end(s_.phi_at(i, u) + s_.psi_at(j, w)); };
     const double dc = x0 - y0;
     const double at_diagonal = std::max(a(x0, y0), a(x0 + step, y0 + step));
     const line below{dc - step, a(x0, y0 + step), dc, at_diagonal};
@@ -175,6 +160,7 @@ class violation_search {
     return std::max(piece(i, below, below.d0, below.d1, 0), piece(i, above, above.d0, above.d1, 0));
   }
 
+ private:
   // l(d), linear from (d0, l0) to (d1, l1); its values are upper bounds.
   struct line {
     double d0, l0, d1, l1;
@@ -186,38 +172,73 @@ class violation_search {
 
   double piece(std::size_t i, const line& l, double e0, double e1, int depth) {
     const interval l0 = l.at(e0), l1 = l.at(e1);
-    const interval h0 = cost_.at(cost_part::value, interval(e0), interval(0.0));
-    const interval h1 = cost_.at(cost_part::value, interval(e1), interval(0.0));
+    const interval h0 = s_.cost.at(cost_part::value, interval(e0), interval(0.0));
+    const interval h1 = s_.cost.at(cost_part::value, interval(e1), interval(0.0));
     const double end_gap =
-        bounded(h0) && bounded(h1) ? std::max(upper(l0 - h0), upper(l1 - h1)) : kInfinity;
-    known_[i] = std::max(known_[i], std::max(lower(l0 - h0), lower(l1 - h1)));
+        bounded(h0) && bounded(h1) ? std::max(upper_end(l0 - h0), upper_end(l1 - h1)) : kInfinity;
+    s_.known[i] = std::max(s_.known[i], std::max(lower_end(l0 - h0), lower_end(l1 - h1)));
     const double em = e0 + (e1 - e0) / 2;
-    known_[i] = std::max(known_[i],
-                         lower(l.at(em) - cost_.at(cost_part::value, interval(em), interval(0.0))));
+    s_.known[i] =
+        std::max(s_.known[i],
+                 lower_end(l.at(em) - s_.cost.at(cost_part::value, interval(em), interval(0.0))));
     const interval d(e0, e1);
-    const interval h_piece = cost_.at(cost_part::value, d, interval(0.0));
-    double b = upper(interval(std::max(upper(l0), upper(l1))) - interval(floor_of(h_piece)));
-    const interval hxx_piece = cost_.at(cost_part::dxx, d, interval(0.0));
+    const interval h_piece = s_.cost.at(cost_part::value, d, interval(0.0));
+    double b =
+        upper_end(interval(std::max(upper_end(l0), upper_end(l1))) - interval(floor_of(h_piece)));
+    const interval hxx_piece = s_.cost.at(cost_part::dxx, d, interval(0.0));
     if (bounded(h_piece) && bounded(hxx_piece) && end_gap < kInfinity) {
       const double hxx = hxx_piece.sup();
       const interval de = interval(e1) - interval(e0);
-      b = std::min(
-          b, upper(interval(end_gap) + de * de * interval(0.125) * interval(std::max(hxx, 0.0))));
+      b = std::min(b, upper_end(interval(end_gap) +
+                                de * de * interval(0.125) * interval(std::max(hxx, 0.0))));
     }
-    const bool settled = b <= target_ || b <= v_[i] || b - std::max(known_[i], 0.0) <= target_;
+    const bool settled = s_.settled(i, b);
     if (settled || depth >= kMaxDepthAlong) return b;
     return std::max(piece(i, l, e0, em, depth + 1), piece(i, l, em, e1, depth + 1));
   }
 
-  const refine_cost& cost_;
-  const std::vector<double>& phi_;
-  const std::vector<double>& psi_;
-  const range_max& phi_max_;
-  const range_max& psi_max_;
-  double target_;
-  double n_;
-  std::vector<double>& v_;
-  std::vector<double>& known_;
+  violation_state& s_;
+};
+
+// The descent over blocks of cells: a block whose coarse bound is below the target
+// is settled whole; a single cell goes to the search of its cost's kind.
+class violation_search {
+ public:
+  explicit violation_search(violation_state& s) : s_(s), cells_(s), differences_(s) {}
+
+  // Block of cells [i0, i1) x [j0, j1).
+  void block(std::size_t i0, std::size_t i1, std::size_t j0, std::size_t j1) {
+    const interval x(static_cast<double>(i0) / s_.n, static_cast<double>(i1) / s_.n);
+    const interval y(static_cast<double>(j0) / s_.n, static_cast<double>(j1) / s_.n);
+    const double c = floor_of(s_.cost.at(cost_part::value, x, y));
+    const double b =
+        upper_end(interval(s_.phi_max(i0, i1)) + interval(s_.psi_max(j0, j1)) - interval(c));
+    if (b <= s_.target) {
+      if (b > 0.0) {
+        for (std::size_t i = i0; i < i1; ++i) s_.v[i] = std::max(s_.v[i], b);
+      }
+      return;
+    }
+    if (i1 - i0 == 1 && j1 - j0 == 1) {
+      const double x0 = static_cast<double>(i0) / s_.n;
+      const double y0 = static_cast<double>(j0) / s_.n;
+      const double step = 1.0 / s_.n;
+      const double leaf = s_.cost.of_difference_only()
+                              ? differences_.along_difference(i0, j0)
+                              : cells_.cell(i0, j0, x0, x0 + step, y0, y0 + step, 0);
+      s_.v[i0] = std::max(s_.v[i0], std::max(leaf, 0.0));
+      return;
+    }
+    for_each_quarter(i0, i1, j0, j1,
+                     [this](std::size_t a0, std::size_t a1, std::size_t b0, std::size_t b1) {
+                       block(a0, a1, b0, b1);
+                     });
+  }
+
+ private:
+  violation_state& s_;
+  cell_search cells_;
+  difference_search differences_;
 };
 
 }  // namespace
@@ -244,7 +265,9 @@ std::vector<double> dual_violation(const refine_cost& cost, const std::vector<do
   std::atomic<std::size_t> next{0};
   const auto work = [&]() {
     const refine_cost own = cost;  // the evaluation box is per object
-    violation_search search(own, phi, psi, phi_max, psi_max, target, v, known);
+    violation_state state{own, phi,  psi, phi_max, psi_max, target, static_cast<double>(cells),
+                          v,   known};
+    violation_search search(state);
     for (std::size_t s = next++; s < strips; s = next++) {
       // Each strip owns its rows of v and known, and is searched in a fixed order.
       search.block(s * cells / strips, (s + 1) * cells / strips, 0, cells);

@@ -65,16 +65,10 @@ constexpr int kSharedPieces = 8;
 const double kInfinity = std::numeric_limits<double>::infinity();
 const auto kMassScale = static_cast<double>(kNetworkMassTotal);
 
-double upper(const interval& v) {
-  return v.isEmpty() || std::isnan(v.sup()) ? kInfinity : v.sup();
-}
-double lower(const interval& v) {
-  return v.isEmpty() || std::isnan(v.inf()) ? -kInfinity : v.inf();
-}
 // The lower ends of the hats' masses; -inf where a mass has no enclosure.
 std::vector<double> lower_masses(const std::vector<hat_moments>& hats) {
   std::vector<double> low(hats.size());
-  for (std::size_t i = 0; i < hats.size(); ++i) low[i] = lower(hats[i].mass);
+  for (std::size_t i = 0; i < hats.size(); ++i) low[i] = lower_end(hats[i].mass);
   return low;
 }
 
@@ -84,7 +78,7 @@ double shared_fraction(const density_integral& f, const density_integral& g, con
                        const hat_moments& mg, int k, int n) {
   const double step = 1.0 / n;
   const double node = k * step;
-  const double wf = upper(mf.mass), wg = upper(mg.mass);
+  const double wf = upper_end(mf.mass), wg = upper_end(mg.mass);
   if (!(wf > 0.0 && wg > 0.0) || !std::isfinite(wf) || !std::isfinite(wg)) return 0.0;
   interval sum(0.0);
   for (int side = -1; side <= 1; side += 2) {
@@ -94,10 +88,10 @@ double shared_fraction(const density_integral& f, const density_integral& g, con
       const double t0 = step * p / kSharedPieces, t1 = step * (p + 1) / kSharedPieces;
       const double a = side < 0 ? node - t1 : node + t0;
       const double b = side < 0 ? node - t0 : node + t1;
-      const double low_f = std::max(lower(f.range(a, b)), 0.0);
-      const double low_g = std::max(lower(g.range(a, b)), 0.0);
-      const interval density = interval(
-          std::min(lower(interval(low_f) / interval(wf)), lower(interval(low_g) / interval(wg))));
+      const double low_f = std::max(lower_end(f.range(a, b)), 0.0);
+      const double low_g = std::max(lower_end(g.range(a, b)), 0.0);
+      const interval density = interval(std::min(lower_end(interval(low_f) / interval(wf)),
+                                                 lower_end(interval(low_g) / interval(wg))));
       // The hat falls from 1 at the node to 0 at distance step: its integral over
       // the piece is the piece's length times the hat at the piece's centre.
       const interval length = interval(t1) - interval(t0);
@@ -106,7 +100,7 @@ double shared_fraction(const density_integral& f, const density_integral& g, con
       sum += length * hat_mid * density;
     }
   }
-  return std::clamp(lower(sum), 0.0, 1.0);
+  return std::clamp(lower_end(sum), 0.0, 1.0);
 }
 
 struct grid_result {
@@ -179,18 +173,18 @@ interval third_order(const refine_cost& c, const hat_pair& p, double step) {
 double pair_cost_bound(const refine_cost& c, const hat_pair& p, double step, bool same_node,
                        const interval& c00, double shared) {
   const interval plain = c.at(cost_part::value, p.bx, p.by);
-  double best = upper(plain);
+  double best = upper_end(plain);
   const interval second = second_order(c, p);
   if (bounded(second)) {
-    best = std::min(best, upper(second));
+    best = std::min(best, upper_end(second));
     // Tried where the second-order form holds: elsewhere the third derivatives
     // are not bounded either.
     const interval third = third_order(c, p, step);
-    if (bounded(third)) best = std::min(best, upper(third));
+    if (bounded(third)) best = std::min(best, upper_end(third));
   }
   if (same_node && bounded(plain) && bounded(c00)) {
     const interval s(shared);
-    best = std::min(best, upper(s * c00 + (interval(1.0) - s) * interval(plain.sup())));
+    best = std::min(best, upper_end(s * c00 + (interval(1.0) - s) * interval(plain.sup())));
   }
   return best;
 }
@@ -248,8 +242,8 @@ interval coupling_bound(const refine_cost& cost, const discrete_plan& plan,
     coupling += interval(static_cast<double>(a.flow) / kMassScale) * interval(c);
   }
   const interval whole = cost.at(cost_part::value, interval(0.0, 1.0), interval(0.0, 1.0));
-  add_margin_repair(coupling, ka, lower_masses(mx), kb, lower_masses(my), lower(whole),
-                    upper(whole));
+  add_margin_repair(coupling, ka, lower_masses(mx), kb, lower_masses(my), lower_end(whole),
+                    upper_end(whole));
   return coupling;
 }
 
@@ -286,8 +280,8 @@ double dual_bound(const refine_cost& cost, const discrete_plan& plan,
     dual += (interval(phi[k]) - interval(e)) * mx[k].mass + interval(psi[k]) * my[k].mass;
     eps += interval(e) * mx[k].mass;
   }
-  eps_out = upper(eps);
-  return lower(dual);
+  eps_out = upper_end(eps);
+  return lower_end(dual);
 }
 
 grid_result solve_grid(const transport_problem& problem, const refine_cost& cost,
@@ -312,8 +306,8 @@ grid_result solve_grid(const transport_problem& problem, const refine_cost& cost
   const interval coupling = coupling_bound(cost, plan, pair_cost, ka, kb, mx, my, out.support);
   progress.show(phase, 0.8);
 
-  const double lower_bound = dual_bound(cost, plan, mx, my, upper(coupling), tol, out.eps);
-  out.value = interval(lower_bound, upper(coupling));
+  const double lower_bound = dual_bound(cost, plan, mx, my, upper_end(coupling), tol, out.eps);
+  out.value = interval(lower_bound, upper_end(coupling));
   progress.show(phase, 1.0);
   return out;
 }
