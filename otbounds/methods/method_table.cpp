@@ -29,36 +29,71 @@ constexpr double kRefineTol = 1e-5;
 constexpr double kQuadratureTol = 1e-6;
 
 const std::vector<method_entry> kMethods = {
-    {"grid",
-     "any cost; n cells per marginal, lower bound by\n"
-     "weak duality (LEMON network simplex), upper\n"
-     "bound from a feasible coupling",
-     std::nullopt, resolution_unit::cells, kNoTolerance, 0, true, true, kGridRecords, nullptr,
-     false, false,
-     [](const method_run& r) { return grid_bounds(r.problem, r.n, r.lp_file, r.lp, r.progress); }},
-    {"monotone",
-     "costs with d2c/dxdy <= 0 on the unit square,\n"
-     "or h(x-y) with h convex, kinks included\n"
-     "(proved by the program); comonotone coupling,\n"
-     "validated quadrature of c(F^-1(t), G^-1(t))",
-     coupling::comonotone, resolution_unit::pieces, kQuadratureTol, 0, true, false, 0.0, nullptr,
-     true, false,
-     [](const method_run& r) { return monotone_bounds(r.problem, r.tol, r.progress); }},
-    {"antitone",
-     "costs with d2c/dxdy >= 0, or h(x-y) with h\n"
-     "concave; quadrature of c(F^-1(t), G^-1(1-t))",
-     coupling::antitone, resolution_unit::pieces, kQuadratureTol, 0, true, false, 0.0, nullptr,
-     true, false,
-     [](const method_run& r) { return antitone_bounds(r.problem, r.tol, r.progress); }},
-    {"refine",
-     "any cost; grids of hat functions, refined\n"
-     "until the width is below --tol; potentials\n"
-     "proved feasible by interval branch and bound\n"
-     "(costs of at most {records} records, and not with\n"
-     "--normalise: auto takes the {fallback} then)",
-     std::nullopt, resolution_unit::cells, kRefineTol, kRefineCostRecords, false, false, 0.0,
-     "grid", true, true,
-     [](const method_run& r) { return refine_bounds(r.problem, r.tol, r.progress); }},
+    {.name = "grid",
+     .help = "any cost; n cells per marginal, lower bound by\n"
+             "weak duality (LEMON network simplex), upper\n"
+             "bound from a feasible coupling",
+     .needs_proof = std::nullopt,
+     .resolution = resolution_unit::cells,
+     .default_tol = kNoTolerance,
+     .max_cost_records = 0,
+     .takes_normalised = true,
+     .writes_lp = true,
+     .cell_records = kGridRecords,
+     .fallback = nullptr,
+     .timed_proof_phase = false,
+     .auto_otherwise = false,
+     .run =
+         [](const method_run& r) {
+           return grid_bounds(r.problem, r.n, r.lp_file, r.lp, r.progress);
+         }},
+    {.name = "monotone",
+     .help = "costs with d2c/dxdy <= 0 on the unit square,\n"
+             "or h(x-y) with h convex, kinks included\n"
+             "(proved by the program); comonotone coupling,\n"
+             "validated quadrature of c(F^-1(t), G^-1(t))",
+     .needs_proof = coupling::comonotone,
+     .resolution = resolution_unit::pieces,
+     .default_tol = kQuadratureTol,
+     .max_cost_records = 0,
+     .takes_normalised = true,
+     .writes_lp = false,
+     .cell_records = 0.0,
+     .fallback = nullptr,
+     .timed_proof_phase = true,
+     .auto_otherwise = false,
+     .run = [](const method_run& r) { return monotone_bounds(r.problem, r.tol, r.progress); }},
+    {.name = "antitone",
+     .help = "costs with d2c/dxdy >= 0, or h(x-y) with h\n"
+             "concave; quadrature of c(F^-1(t), G^-1(1-t))",
+     .needs_proof = coupling::antitone,
+     .resolution = resolution_unit::pieces,
+     .default_tol = kQuadratureTol,
+     .max_cost_records = 0,
+     .takes_normalised = true,
+     .writes_lp = false,
+     .cell_records = 0.0,
+     .fallback = nullptr,
+     .timed_proof_phase = true,
+     .auto_otherwise = false,
+     .run = [](const method_run& r) { return antitone_bounds(r.problem, r.tol, r.progress); }},
+    {.name = "refine",
+     .help = "any cost; grids of hat functions, refined\n"
+             "until the width is below --tol; potentials\n"
+             "proved feasible by interval branch and bound\n"
+             "(costs of at most {records} records, and not with\n"
+             "--normalise: auto takes the {fallback} then)",
+     .needs_proof = std::nullopt,
+     .resolution = resolution_unit::cells,
+     .default_tol = kRefineTol,
+     .max_cost_records = kRefineCostRecords,
+     .takes_normalised = false,
+     .writes_lp = false,
+     .cell_records = 0.0,
+     .fallback = "grid",
+     .timed_proof_phase = true,
+     .auto_otherwise = true,
+     .run = [](const method_run& r) { return refine_bounds(r.problem, r.tol, r.progress); }},
 };
 
 const method_entry& first_where(bool (*wanted)(const method_entry&)) {

@@ -54,8 +54,8 @@ struct method_entry {
   // The method that runs instead, under auto, when a limit above is passed or
   // the run gives no finite bound (nullptr: none).
   const char* fallback;
-  // Whether the proof phase is timed when the method is asked for by name (its
-  // proofs, or none; every method but the one that proves nothing by design).
+  // Whether asking for it by name times the phase "sign proof" (its proofs; empty
+  // for refine, which proves no coupling). The grid's run starts at once.
   bool timed_proof_phase;
   // auto's choice when no coupling is proved optimal.
   bool auto_otherwise;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "otbounds/cli/run.h"
+#include "otbounds/methods/method_table.h"
 
 namespace {
 
@@ -90,6 +91,25 @@ TEST(OtboundsCli, HelpListsEveryOptionAndExamples) {
                            "--progress", "Examples:"}) {
     EXPECT_NE(o.out.find(word), std::string::npos) << word;
   }
+}
+
+// Every method of the table is listed by --method with the first line of its help
+// beside its name, and the parser takes its name; no line is wider than 80 columns.
+TEST(OtboundsCli, HelpListsEveryMethodOfTheTable) {
+  const cli_outcome o = run_cli({"--help"});
+  EXPECT_EQ(o.status, 0);
+  for (const method_entry& m : method_table()) {
+    const std::string help = m.help;
+    std::string name = m.name;
+    name.resize(10, ' ');
+    const std::string line = "  " + name + help.substr(0, help.find('\n')) + "\n";
+    EXPECT_NE(o.out.find(line), std::string::npos) << line;
+    // Read by the parser (the default cost may still lack the method's proof).
+    const cli_outcome run = run_cli({"--method", m.name, "-n", "8", "--tol", "0.1"});
+    EXPECT_EQ(run.err.find("Try 'otbounds --help'"), std::string::npos) << run.err;
+  }
+  std::istringstream lines(o.out);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
 }
 
 TEST(OtboundsCli, DefaultRunPrintsAnEnclosureOfTwoOver105) {
