@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "otbounds/cli/options.h"
+#include "otbounds/cli/plane_run.h"
 #include "otbounds/cli/progress_bar.h"
 #include "otbounds/cli/report.h"
 #include "otbounds/methods/method_selection.h"
@@ -53,6 +54,7 @@ int run_otbounds(int argc, char** argv, std::ostream& out, std::ostream& err) {
     out << help_text();
     return 0;
   }
+  if (opts.dim == 2) return run_plane(opts, out, err);
 
   std::vector<phase_time> phases;
   phase_clock clock(phases);

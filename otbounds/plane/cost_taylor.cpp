@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "otbounds/proofs/derivative_size.h"
 #include "otbounds/plane/plane_problem.h"
+#include "otbounds/proofs/derivative_size.h"
 
 cost_taylor::cost_taylor(const expression& cost, int threads) {
   const std::vector<std::string>& names = plane_cost_variables();

@@ -151,8 +151,8 @@ std::string number(double v) {
 
 }  // namespace
 
-transport_bounds plane_grid_bounds(const plane_problem& problem, double tol, progress_meter& progress,
-                                   int max_cells) {
+transport_bounds plane_grid_bounds(const plane_problem& problem, double tol,
+                                   progress_meter& progress, int max_cells) {
   transport_bounds result;
   result.method = "grid";
   result.value = interval::entire();

@@ -12,8 +12,8 @@
 #include "expression/tree.h"
 #include "otbounds/plane/box_definition.h"
 #include "otbounds/plane/plane_density.h"
-#include "otbounds/problem/quoted_text.h"
 #include "otbounds/problem/decimal_text.h"
+#include "otbounds/problem/quoted_text.h"
 #include "otbounds/problem/transport_problem.h"
 
 namespace {

@@ -472,3 +472,17 @@ transport_bounds plane_refine_bounds(const plane_problem& problem, double tol,
   progress.finish();
   return result;
 }
+
+bool plane_refine_suits(const plane_problem& problem) {
+  const cost_taylor taylor(problem.cost, 1);
+  if (!taylor.available()) return false;
+  const interval low(0.0, 0.5), high(0.5, 1.0);
+  for (int corner = 0; corner < 16; ++corner) {
+    box4 box;
+    for (int a = 0; a < 4; ++a) box[a] = ((corner >> a) & 1) ? high : low;
+    for (const interval& v : taylor.hessian(0, box)) {
+      if (!finite(v)) return false;
+    }
+  }
+  return true;
+}

@@ -6,9 +6,9 @@
 #ifndef OTBOUNDS_PLANE_PLANE_REFINE_METHOD_H
 #define OTBOUNDS_PLANE_PLANE_REFINE_METHOD_H
 
-#include "otbounds/plane/plane_problem.h"
 #include "otbounds/methods/progress_meter.h"
 #include "otbounds/methods/transport_bounds.h"
+#include "otbounds/plane/plane_problem.h"
 
 // Encloses the transport cost of a checked problem. The cells per side double
 // from 8 until the width is at most tol or the next grid would pass max_cells
@@ -16,5 +16,10 @@
 // always contains the exact cost. resolution is the last grid's cells per side.
 transport_bounds plane_refine_bounds(const plane_problem& problem, double tol,
                                      progress_meter& progress, int max_cells = 256);
+
+// True when the cost's second derivatives could be built and their enclosures are
+// finite on every box of a cover of the 4-cube by 2^4 boxes: refine then narrows
+// at second order everywhere. (It still encloses for any other cost.)
+bool plane_refine_suits(const plane_problem& problem);
 
 #endif
