@@ -14,6 +14,6 @@
 // cells per side; the result is the intersection of every grid's enclosure, so it
 // always contains the exact cost. resolution is the last grid's cells per side.
 transport_bounds plane_grid_bounds(const plane_problem& problem, double tol,
-                                   progress_meter& progress, int max_cells = 512);
+                                   progress_meter& progress, int max_cells = 256);
 
 #endif

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "otbounds/cli/progress_bar.h"
 #include "otbounds/plane/plane_grid_method.h"
 #include "otbounds/plane/plane_problem.h"
 #include "otbounds/plane/plane_refine_method.h"
-#include "otbounds/cli/progress_bar.h"
 
 namespace {
 
@@ -136,6 +136,22 @@ TEST(PlaneGrid, EnclosesExactValues) {
     EXPECT_LE(b.value.inf(), c.exact);
     EXPECT_GE(b.value.sup(), c.exact);
     EXPECT_TRUE(std::isfinite(b.value.width()));
+  }
+}
+
+// A width the largest grid does not reach ends with a note that says so, for
+// either method, and the enclosure still holds.
+TEST(PlaneMethods, UnreachedWidthIsSaid) {
+  plane_problem problem;
+  ASSERT_EQ(load_plane_problem({}, problem), "");
+  progress_bar quiet(nullptr);
+  for (const transport_bounds& b : {plane_grid_bounds(problem, 1e-9, quiet, 16),
+                                    plane_refine_bounds(problem, 1e-9, quiet, 16)}) {
+    SCOPED_TRACE(b.method);
+    EXPECT_NE(b.note.find("the width 1e-09 was not reached"), std::string::npos) << b.note;
+    EXPECT_EQ(b.resolution, 16);
+    EXPECT_LE(b.value.inf(), 1.0 / 135.0);
+    EXPECT_GE(b.value.sup(), 1.0 / 135.0);
   }
 }
 
