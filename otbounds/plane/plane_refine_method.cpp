@@ -276,11 +276,15 @@ double lower_certificate(const level_plan& plan, const block_tree& xc, const blo
   std::vector<double> eps(cu.size(), 0.0);
   const std::vector<int> tasks = xc.blocks_at_depth(kTaskDepth);
   run_tasks(tasks.size(), [&](std::size_t t, int thread) {
+    // A pair of blocks is settled when its first-order bound is <= 0, or, once the
+    // x block is one cell A, <= the eps_A proved so far (eps_A only grows).
     auto settled = [&](int bx, int by) {
+      const site_block& x = xc.blocks()[static_cast<std::size_t>(bx)];
+      const double floor = x.single() ? eps[x.site(m)] : 0.0;
       const interval c = cost.over(thread, xc.box(bx), yc.box(by));
       return (interval(max_phi[static_cast<std::size_t>(bx)]) +
               interval(max_psi[static_cast<std::size_t>(by)]) - interval(c.inf()))
-                 .sup() <= 0.0;
+                 .sup() <= floor;
     };
     auto single = [&](std::size_t A, std::size_t B) {
       if (taylor.available() && pair_bound(taylor, thread, u, v, A, B, m, h, eps[A])) return;
