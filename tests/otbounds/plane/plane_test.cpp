@@ -1,6 +1,7 @@
-// The two-dimensional methods against exact values of the continuous problem:
-// product densities under costs that sum over the axes (closed forms), and a
-// Brenier map (its cost by Gauss-Legendre quadrature, exact for a polynomial).
+// otbounds in two dimensions: the moments of a density against Gauss-Legendre
+// quadrature (exact for polynomials), and both methods against exact values of
+// the continuous problem: product densities under costs that sum over the axes
+// (closed forms) and a Brenier map (its cost by the same quadrature).
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "otbounds/cli/progress_bar.h"
+#include "otbounds/plane/hat_moments.h"
+#include "otbounds/plane/plane_density.h"
 #include "otbounds/plane/plane_grid_method.h"
 #include "otbounds/plane/plane_problem.h"
 #include "otbounds/plane/plane_refine_method.h"
@@ -41,14 +44,74 @@ void gauss_legendre(int n, std::vector<double>& x, std::vector<double>& w) {
   }
 }
 
-double square_integral(const std::function<double(double, double)>& f) {
+// The integral of f over [a1, b1] x [a2, b2] by the 24-point rule on each axis.
+double rectangle_integral(const std::function<double(double, double)>& f, double a1, double b1,
+                          double a2, double b2) {
   std::vector<double> x, w;
   gauss_legendre(24, x, w);
   double sum = 0.0;
   for (std::size_t i = 0; i < x.size(); ++i) {
-    for (std::size_t j = 0; j < x.size(); ++j) sum += w[i] * w[j] * f(x[i], x[j]);
+    for (std::size_t j = 0; j < x.size(); ++j) {
+      sum += w[i] * w[j] * f(a1 + (b1 - a1) * x[i], a2 + (b2 - a2) * x[j]);
+    }
   }
-  return sum;
+  return sum * (b1 - a1) * (b2 - a2);
+}
+
+double square_integral(const std::function<double(double, double)>& f) {
+  return rectangle_integral(f, 0.0, 1.0, 0.0, 1.0);
+}
+
+// Polynomial densities (whose moments the quadrature gives exactly) and one that
+// is not (exp), over cells of several sizes: every enclosed moment contains the
+// reference, and its width falls like the sixth power of the side (the fourth-order
+// remainder times the area).
+TEST(PlaneDensity, MomentsEncloseQuadrature) {
+  const struct {
+    const char* text;
+    std::function<double(double, double)> f;
+  } densities[] = {
+      {"4*(1+y1)*(1+y2)/9", [](double a, double b) { return 4 * (1 + a) * (1 + b) / 9; }},
+      {"y1^3*y2+2*y2^2", [](double a, double b) { return a * a * a * b + 2 * b * b; }},
+      {"exp(y1-y2)", [](double a, double b) { return std::exp(a - b); }},
+  };
+  const double cells[][4] = {{0, 1, 0, 1}, {0.25, 0.5, 0.5, 0.75}, {0.125, 0.1875, 0, 0.0625}};
+  for (const auto& d : densities) {
+    SCOPED_TRACE(d.text);
+    const plane_density density(expression(d.text), {"y1", "y2"});
+    EXPECT_EQ(density.order(), 4);
+    for (const auto& c : cells) {
+      const plane_moments m = density.moments(c[0], c[1], c[2], c[3], 4);
+      const double c1 = (c[0] + c[1]) / 2, c2 = (c[2] + c[3]) / 2;
+      for (int p = 0; p <= kMomentPower; ++p) {
+        for (int q = 0; p + q <= 4 && q <= kMomentPower; ++q) {
+          const double exact = rectangle_integral(
+              [&](double a, double b) {
+                return d.f(a, b) * std::pow(a - c1, p) * std::pow(b - c2, q);
+              },
+              c[0], c[1], c[2], c[3]);
+          EXPECT_LE(m[p][q].inf(), exact + 1e-15) << p << q;
+          EXPECT_GE(m[p][q].sup(), exact - 1e-15) << p << q;
+          EXPECT_LT(m[p][q].width(), 0.05 * std::pow(c[1] - c[0], 6) + 1e-14) << p << q;
+        }
+      }
+    }
+  }
+}
+
+// The hats split the mass: their masses sum to the total, and so do the cells'.
+TEST(PlaneDensity, HatsSplitTheMass) {
+  const plane_density density(expression("y1^3*y2+2*y2^2"), {"y1", "y2"});
+  const double total = 1.0 / 8 + 2.0 / 3;
+  const hat_moments h = enclose_hat_moments(density, 16);
+  interval hats(0.0), cells(0.0);
+  for (const interval& v : h.mass) hats += v;
+  for (const interval& v : h.cell_mass) cells += v;
+  EXPECT_LE(hats.inf(), total);
+  EXPECT_GE(hats.sup(), total);
+  EXPECT_LE(cells.inf(), total);
+  EXPECT_GE(cells.sup(), total);
+  EXPECT_LT(hats.width(), 1e-12);
 }
 
 // The Brenier map of phi(x) = |x|^2 / 2 + 4 g(x1) g(x2), g(t) = t^2 (1 - t)^2:
