@@ -33,7 +33,7 @@ std::string details(const plane_problem& problem, const plane_texts& texts) {
     for (const std::string& c : inexact_constants(*text)) rounded.push_back(cut(c));
   }
   if (!rounded.empty()) {
-    d += "; constants taken as the nearest doubles:";
+    d += "; constants enclosed between the doubles around them:";
     for (std::size_t i = 0; i < rounded.size() && i < 3; ++i)
       d += (i == 0 ? " " : ", ") + rounded[i];
     if (rounded.size() > 3) d += ", ...";

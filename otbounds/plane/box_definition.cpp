@@ -4,6 +4,7 @@
 #include <limits>
 #include <sstream>
 
+#include "domain/constant_enclosure.h"
 #include "expression/node_kinds.h"
 
 namespace {
@@ -119,7 +120,7 @@ std::string box_definition_fault(const std::vector<Node>& tree,
         v = sinh(u);
         break;
       case Kind::Constant:
-        v = interval(n.value);
+        v = constant_enclosure(n);
         break;
       case Kind::Variable:
         v = variable(n.symbol, names, box);
