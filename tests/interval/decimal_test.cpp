@@ -54,9 +54,9 @@ TEST(EncloseDecimal, TheDoublesAroundTheNumber) {
 }
 
 TEST(EncloseDecimal, RefusesWhatIsNotADecimalNumber) {
-  const std::vector<std::string> refused = {"",    " 1",  "1 ",  "inf", "nan", "-inf", "1e",
-                                            ".",   "+",   "-.",  "e5",  "1e+", "0x1p3", "1.2.3",
-                                            "1,5", "1e5.", "--1", "@Inf@"};
+  const std::vector<std::string> refused = {"",      " 1",    "1 ",  "inf",  "nan", "-inf",
+                                            "1e",    ".",     "+",   "-.",   "e5",  "1e+",
+                                            "0x1p3", "1.2.3", "1,5", "1e5.", "--1", "@Inf@"};
   for (const std::string& text : refused) {
     SCOPED_TRACE(text);
     interval out(-1.0, 2.0);
