@@ -43,7 +43,8 @@ interval to_interval(py::handle value) {
     return out;
   }
   throw py::type_error(std::string("an Interval is made of a float, an int, a decimal str or ") +
-                       "an Interval, not " + std::string(py::str(value.get_type().attr("__name__"))));
+                       "an Interval, not " +
+                       std::string(py::str(value.get_type().attr("__name__"))));
 }
 
 interval to_box_component(py::handle value, const char* name) {

@@ -9,7 +9,7 @@
 #include "domain/domain.h"
 #include "expression/dot.h"
 #include "expression/latex.h"
-#include "otbounds/transport_problem.h"
+#include "otbounds/problem/transport_problem.h"
 #include "python/bindings.h"
 
 expression parsed_expression(const std::string& text) {
@@ -80,11 +80,15 @@ centred() return certified enclosures; taylor() does not (plain doubles).)doc")
       .def_property_readonly(
           "variables",
           [](const expression& e) {
-            return py::tuple(py::cast(std::vector<std::string>(e.variables.begin(), e.variables.end())));
+            return py::tuple(
+                py::cast(std::vector<std::string>(e.variables.begin(), e.variables.end())));
           },
           "The variable names, sorted.")
       .def("__str__", [](const expression& e) { return e.text; })
-      .def("__repr__", [](const expression& e) { return "Expression(" + std::string(py::repr(py::str(e.text))) + ")"; })
+      .def("__repr__",
+           [](const expression& e) {
+             return "Expression(" + std::string(py::repr(py::str(e.text))) + ")";
+           })
       .def(
           "printed",
           [](const expression& e) {
@@ -129,27 +133,34 @@ centred() return certified enclosures; taylor() does not (plain doubles).)doc")
           },
           py::arg("name"), py::arg("by"),
           "name renamed to the str by, or replaced by the number by (the nearest double).")
-      .def("__add__", [](const expression& a, const py::object& b) {
-        return combined(a, b, [](expression x, expression y) { return x + y; });
-      })
-      .def("__radd__", [](const expression& a, const py::object& b) {
-        return combined(a, b, [](expression x, expression y) { return y + x; });
-      })
-      .def("__sub__", [](const expression& a, const py::object& b) {
-        return combined(a, b, [](expression x, expression y) { return x - y; });
-      })
-      .def("__rsub__", [](const expression& a, const py::object& b) {
-        return combined(a, b, [](expression x, expression y) { return y - x; });
-      })
-      .def("__mul__", [](const expression& a, const py::object& b) {
-        return combined(a, b, [](expression x, expression y) { return x * y; });
-      })
-      .def("__rmul__", [](const expression& a, const py::object& b) {
-        return combined(a, b, [](expression x, expression y) { return y * x; });
-      })
+      .def("__add__",
+           [](const expression& a, const py::object& b) {
+             return combined(a, b, [](expression x, expression y) { return x + y; });
+           })
+      .def("__radd__",
+           [](const expression& a, const py::object& b) {
+             return combined(a, b, [](expression x, expression y) { return y + x; });
+           })
+      .def("__sub__",
+           [](const expression& a, const py::object& b) {
+             return combined(a, b, [](expression x, expression y) { return x - y; });
+           })
+      .def("__rsub__",
+           [](const expression& a, const py::object& b) {
+             return combined(a, b, [](expression x, expression y) { return y - x; });
+           })
+      .def("__mul__",
+           [](const expression& a, const py::object& b) {
+             return combined(a, b, [](expression x, expression y) { return x * y; });
+           })
+      .def("__rmul__",
+           [](const expression& a, const py::object& b) {
+             return combined(a, b, [](expression x, expression y) { return y * x; });
+           })
       .def("__pow__",
            [](const expression& a, const py::object& n) {
-             if (!PyLong_Check(n.ptr())) throw py::type_error("an Expression is raised to an int power only");
+             if (!PyLong_Check(n.ptr()))
+               throw py::type_error("an Expression is raised to an int power only");
              const int k = n.cast<int>();
              return with_toolkit_state([&] { return with_variables(expression(a).pow(k)); });
            })

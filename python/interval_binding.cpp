@@ -84,7 +84,8 @@ inclusion. float(I) raises TypeError: read .lo, .hi or .mid.)doc");
       .def_property_readonly("is_empty", &interval::isEmpty)
       .def_property_readonly("is_point", &interval::isPoint)
       .def(
-          "intersect", [](const interval& a, const py::object& b) { return a.intersect(to_interval(b)); },
+          "intersect",
+          [](const interval& a, const py::object& b) { return a.intersect(to_interval(b)); },
           py::arg("other"), "The common part (empty when they do not meet).")
       .def(
           "hull", [](const interval& a, const py::object& b) { return a.hull(to_interval(b)); },
@@ -98,18 +99,19 @@ inclusion. float(I) raises TypeError: read .lo, .hi or .mid.)doc");
       .def("__rsub__", [](const interval& a, const py::object& b) { return to_interval(b) - a; })
       .def("__mul__", [](const interval& a, const py::object& b) { return a * to_interval(b); })
       .def("__rmul__", [](const interval& a, const py::object& b) { return to_interval(b) * a; })
-      .def("__truediv__",
-           [](const interval& a, const py::object& b) { return a / to_interval(b); })
+      .def("__truediv__", [](const interval& a, const py::object& b) { return a / to_interval(b); })
       .def("__rtruediv__",
            [](const interval& a, const py::object& b) { return to_interval(b) / a; })
       .def("__pow__",
            [](const interval& a, const py::object& n) { return power(a, whole_exponent(n)); })
       .def("__eq__",
            [](const interval& a, const py::object& b) -> py::object {
-             if (!py::isinstance<interval>(b)) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+             if (!py::isinstance<interval>(b))
+               return py::reinterpret_borrow<py::object>(Py_NotImplemented);
              const interval c = b.cast<interval>();
-             return py::bool_(a.isEmpty() ? c.isEmpty()
-                                          : !c.isEmpty() && a.inf() == c.inf() && a.sup() == c.sup());
+             return py::bool_(a.isEmpty()
+                                  ? c.isEmpty()
+                                  : !c.isEmpty() && a.inf() == c.inf() && a.sup() == c.sup());
            })
       .def("__hash__",
            [](const interval& a) {
@@ -130,10 +132,9 @@ inclusion. float(I) raises TypeError: read .lo, .hi or .mid.)doc");
              if (a.isEmpty()) return std::string("[empty]");
              return "[" + float_text(a.inf()) + ", " + float_text(a.sup()) + "]";
            })
-      .def(py::pickle([](const interval& a) { return py::make_tuple(a.inf(), a.sup()); },
-                      [](const py::tuple& t) {
-                        return interval(t[0].cast<double>(), t[1].cast<double>());
-                      }));
+      .def(py::pickle(
+          [](const interval& a) { return py::make_tuple(a.inf(), a.sup()); },
+          [](const py::tuple& t) { return interval(t[0].cast<double>(), t[1].cast<double>()); }));
 
   function<sqrt>(m, "sqrt", "Square root, enclosed (certified; empty below 0).");
   function<exp>(m, "exp", "Exponential, enclosed (certified).");
@@ -146,6 +147,8 @@ inclusion. float(I) raises TypeError: read .lo, .hi or .mid.)doc");
   function<cosh>(m, "cosh", "Hyperbolic cosine, enclosed (certified).");
   m.def(
       "power",
-      [](const py::object& x, const py::object& n) { return power(to_interval(x), whole_exponent(n)); },
+      [](const py::object& x, const py::object& n) {
+        return power(to_interval(x), whole_exponent(n));
+      },
       py::arg("x"), py::arg("n"), "x**n for an int n, enclosed (certified).");
 }

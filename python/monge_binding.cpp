@@ -1,4 +1,4 @@
-// The discretised transport problem for transport_toolkit.Monge (monge.py): the
+// The discretised transport problem for transport_toolkit.Monge (_monge.py): the
 // enclosures of the cell masses and of the cell-pair costs as NumPy arrays, and
 // the relaxed dual and primal programmes solved by GLPK, quietly.
 #include <pybind11/numpy.h>
@@ -121,6 +121,17 @@ void bind_monge(py::module_& m) {
              });
            }),
            py::arg("mu"), py::arg("nu"), py::arg("cost"), py::arg("n"))
+      .def("cells",
+           [](const monge& p) {
+             // The cells of [0, 1] the masses and costs were computed on, as
+             // construit_marginale cuts them (the same for x and y).
+             domain unit;
+             unit.intervals["x"] = interval(0.0, 1.0);
+             const mesh cells(unit, static_cast<int>(p.marginale_x.size()));
+             std::vector<interval> sides;
+             for (const domain& cell : cells.cells) sides.push_back(cell.intervals.at("x"));
+             return bounds_of(sides);
+           })
       .def("masses_x", [](const monge& p) { return bounds_of(p.marginale_x); })
       .def("masses_y", [](const monge& p) { return bounds_of(p.marginale_y); })
       .def("costs", [](const monge& p) { return bounds_of(p.cout_xy); })

@@ -27,8 +27,8 @@ from ._core import (
     sqrt,
     tan,
 )
-from .monge import Monge, ProgrammeSolution
-from .otbounds import OTBounds, otbounds
+from ._monge import Monge, ProgrammeSolution
+from ._otbounds import OTBounds, Progress, otbounds
 
 Interval.__module__ = __name__
 Expression.__module__ = __name__
@@ -38,6 +38,7 @@ __all__ = [
     "Interval",
     "Monge",
     "OTBounds",
+    "Progress",
     "ProgrammeSolution",
     "atan",
     "cos",

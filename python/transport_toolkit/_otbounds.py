@@ -70,7 +70,7 @@ class OTBounds:
         )
 
     def __str__(self):
-        return self.report
+        return self.report.rstrip("\n")
 
 
 def _arguments(mu, nu, cost, method, tol, n, normalise, lp):

@@ -53,14 +53,15 @@ class Monge:
 
     Monge(mu="1", nu="(3/2)*(-(y^2)+1)", cost="(x-y)^2", n=300): mu a density
     in x on [0, 1], nu a density in y, cost a text in x and y (strs or
-    Expressions). The enclosures are certified: mass_x[0][i] <= the mass of mu
+    Expressions). Cell i of [0, 1] is [cells[0][i], cells[1][i]] (the same cells
+    in x and y). The enclosures are certified: mass_x[0][i] <= the mass of mu
     on x cell i <= mass_x[1][i] (likewise mass_y), and cost_xy[0][i, j] <= the
     cost at every point of x cell i times y cell j <= cost_xy[1][i, j]. The
     arrays are read-only. dual() and primal() solve the relaxed linear
     programmes (not certified; see ProgrammeSolution).
     """
 
-    __slots__ = ("mu", "nu", "cost", "n", "mass_x", "mass_y", "cost_xy", "_problem")
+    __slots__ = ("mu", "nu", "cost", "n", "cells", "mass_x", "mass_y", "cost_xy", "_problem")
 
     def __init__(self, mu="1", nu="(3/2)*(-(y^2)+1)", cost="(x-y)^2", *, n=300):
         if isinstance(n, bool) or not isinstance(n, int) or not 1 <= n <= _MOST_CELLS:
@@ -74,6 +75,7 @@ class Monge:
             ("nu", nu),
             ("cost", cost),
             ("n", n),
+            ("cells", _read_only(*problem.cells())),
             ("mass_x", _read_only(*problem.masses_x())),
             ("mass_y", _read_only(*problem.masses_y())),
             ("cost_xy", _read_only(*problem.costs())),
