@@ -2,6 +2,7 @@
 // printed, simplified, differentiated, combined, exported and enclosed over boxes.
 #include <pybind11/stl.h>
 
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,6 +30,10 @@ namespace {
 expression operand(const py::object& value) {
   if (py::isinstance<expression>(value)) return value.cast<expression>();
   if (PyFloat_Check(value.ptr()) || PyLong_Check(value.ptr())) {
+    // The language reads "inf" and "nan" as variable names.
+    if (PyFloat_Check(value.ptr()) && !std::isfinite(PyFloat_AsDouble(value.ptr()))) {
+      throw py::value_error("an Expression takes finite numbers only");
+    }
     return parsed_expression(py::repr(value));
   }
   if (PyUnicode_Check(value.ptr())) return parsed_expression(value.cast<std::string>());

@@ -6,8 +6,8 @@ For each cost, between mu = 1 and nu = 3/2 (1 - y^2) on [0, 1]:
 - POT's exact solver of discrete one-dimensional problems, ot.emd2_1d, on m
   points (the cell centres, weighted by the density there) for growing m: a
   single float, whose distance to the continuous cost it cannot tell.
-The narrowest enclosure serves as the reference: its width is far below the
-distances shown, and every distance plotted for POT is proved to within it.
+A run at tolerance 1e-12 serves as the reference: its width is below the
+distances shown, so every distance plotted for POT is proved to within it.
 
 Run (after cmake --build build):
     PYTHONPATH=build/python python3 python/examples/compare_pot.py [output.png]
@@ -34,6 +34,7 @@ COSTS = [
     ("|x-y|^3", "sqr(x-y)*sqrt(sqr(x-y))", dict(metric="minkowski", p=3)),
 ]
 TOLERANCES = [1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-8, 1e-10]
+REFERENCE_TOLERANCE = 1e-12
 POINTS = [10, 30, 100, 300, 1000, 3000, 10000, 30000]
 
 
@@ -68,10 +69,10 @@ def main(output):
     figure, axes = plt.subplots(1, len(COSTS), figsize=(5 * len(COSTS), 4.5))
     for ax, (name, text, pot_metric) in zip(axes, COSTS):
         certified = otbounds_runs(text)
-        lower, upper = certified[-1][1]
+        lower, upper = tt.otbounds(mu=MU, nu=NU, cost=text, tol=REFERENCE_TOLERANCE)
         reference = (lower + upper) / 2
         pot = pot_runs(pot_metric)
-        print(f"cost {name}: the narrowest enclosure [{lower!r}, {upper!r}]")
+        print(f"cost {name}: the reference enclosure [{lower!r}, {upper!r}] (tol {REFERENCE_TOLERANCE:g})")
         print("  otbounds   tol        lower                 upper                 width      seconds")
         for tol, r in certified:
             print(f"  {r.method:10} {tol:<10.0e} {r.lower:<21.17g} {r.upper:<21.17g} {r.width:<10.3g} {r.seconds:.3g}")
@@ -82,7 +83,7 @@ def main(output):
         ax.loglog([r.seconds for _, r in certified], [r.width for _, r in certified], "o-",
                   label="otbounds: certified width U - L")
         ax.loglog([s for _, _, s in pot], [max(abs(v - reference), 1e-17) for _, v, s in pot], "s-",
-                  label="ot.emd2_1d: |value - true cost|")
+                  label="ot.emd2_1d: |value - reference|")
         ax.set_title(f"cost {name}")
         ax.set_xlabel("seconds")
         ax.set_ylabel("error")

@@ -3,10 +3,14 @@
 from __future__ import annotations
 
 from dataclasses import dataclass
-
-import numpy as np
+from typing import TYPE_CHECKING
 
 from . import _core
+
+# NumPy is needed for the arrays only, which the compiled module makes: the
+# package imports without it (an interpreter without NumPy can still run otbounds).
+if TYPE_CHECKING:
+    import numpy as np
 
 # GLPK takes at most 10^8 rows or columns: the programmes have n^2 of them.
 _MOST_CELLS = 10000

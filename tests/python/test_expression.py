@@ -59,6 +59,8 @@ def test_algebra_keeps_the_values():
     assert (f + g).variables == ("x", "y")
     with pytest.raises(TypeError):
         f ** 0.5
+    with pytest.raises(ValueError):
+        f + math.inf
 
 
 def test_simplify_and_substitute():
@@ -183,3 +185,20 @@ def test_evaluate_many_releases_the_gil():
     # The function itself: a method bound by pybind11 makes no c_call event.
     function = tt.Expression.evaluate_many.__func__
     assert releases_the_gil(function, e, {"x": x, "y": x}, {"x": x, "y": x + 1})
+
+
+def test_the_example_runs(tmp_path):
+    """python/examples/compare_pot.py runs and writes its plot (POT and matplotlib
+    come with scripts/setup)."""
+    pytest.importorskip("ot")
+    pytest.importorskip("matplotlib")
+    import os
+    import pathlib
+    import subprocess
+
+    example = pathlib.Path(__file__).parents[2] / "python" / "examples" / "compare_pot.py"
+    output = tmp_path / "compare_pot.png"
+    run = subprocess.run([sys.executable, str(example), str(output)], capture_output=True,
+                         text=True, env=dict(os.environ, MPLBACKEND="Agg"), cwd=tmp_path)
+    assert run.returncode == 0, run.stderr
+    assert output.stat().st_size > 10_000 and "cost |x-y|^3" in run.stdout
