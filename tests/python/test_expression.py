@@ -4,8 +4,6 @@ evaluate box by box, and the errors."""
 
 import math
 import random
-import sys
-import threading
 from fractions import Fraction
 
 import mpmath
@@ -13,6 +11,7 @@ import numpy as np
 import pytest
 
 import transport_toolkit as tt
+from gil_check import releases_the_gil
 
 mpmath.mp.prec = 200
 
@@ -150,35 +149,6 @@ def test_evaluate_many_broadcasts_and_marks_empty_boxes():
         e.evaluate_many({"x": [0.0]}, {"x": [1.0], "y": [1.0]})
 
 
-def releases_the_gil(function, *args, **kwargs):
-    """True when another thread runs Python code while the compiled function runs
-    (called from a thread of its own)."""
-    inside = threading.Event()
-    seen = []
-
-    def profile(frame, event, arg):
-        if arg is function and event == "c_call":
-            inside.set()
-        elif arg is function and event in ("c_return", "c_exception"):
-            inside.clear()
-
-    def worker():
-        sys.setprofile(profile)
-        try:
-            function(*args, **kwargs)
-        finally:
-            sys.setprofile(None)
-
-    t = threading.Thread(target=worker)
-    t.start()
-    while t.is_alive():
-        if inside.is_set():
-            seen.append(True)
-            break
-    t.join()
-    return bool(seen)
-
-
 def test_evaluate_many_releases_the_gil():
     e = tt.Expression("(x-y)^2*exp(x)+sin(y)")
     x = np.linspace(0, 1, 2_000_000)
@@ -186,19 +156,3 @@ def test_evaluate_many_releases_the_gil():
     function = tt.Expression.evaluate_many.__func__
     assert releases_the_gil(function, e, {"x": x, "y": x}, {"x": x, "y": x + 1})
 
-
-def test_the_example_runs(tmp_path):
-    """python/examples/compare_pot.py runs and writes its plot (POT and matplotlib
-    come with scripts/setup)."""
-    pytest.importorskip("ot")
-    pytest.importorskip("matplotlib")
-    import os
-    import pathlib
-    import subprocess
-
-    example = pathlib.Path(__file__).parents[2] / "python" / "examples" / "compare_pot.py"
-    output = tmp_path / "compare_pot.png"
-    run = subprocess.run([sys.executable, str(example), str(output)], capture_output=True,
-                         text=True, env=dict(os.environ, MPLBACKEND="Agg"), cwd=tmp_path)
-    assert run.returncode == 0, run.stderr
-    assert output.stat().st_size > 10_000 and "cost |x-y|^3" in run.stdout

@@ -11,7 +11,7 @@ from fractions import Fraction
 import pytest
 
 import transport_toolkit as tt
-from test_expression import releases_the_gil
+from gil_check import releases_the_gil
 
 # Closed forms: the comonotone (or antitone) coupling is optimal, and its cost is
 # the integral over t of c(F^-1(t), G^-1(t)).
