@@ -81,8 +81,8 @@ inclusion. float(I) raises TypeError: read .lo, .hi or .mid.)doc");
       .def_property_readonly("width", &interval::width,
                              "hi - lo rounded up: at least the exact width (NaN if empty).")
       .def_property_readonly("delta", &interval::width, "The width, as mpmath names it.")
-      .def_property_readonly("is_empty", &interval::isEmpty)
-      .def_property_readonly("is_point", &interval::isPoint)
+      .def_property_readonly("is_empty", &interval::isEmpty, "True for the empty interval.")
+      .def_property_readonly("is_point", &interval::isPoint, "lo == hi.")
       .def(
           "intersect",
           [](const interval& a, const py::object& b) { return a.intersect(to_interval(b)); },
