@@ -29,7 +29,8 @@ class OTBounds:
     lower and upper are doubles with lower <= the true cost <= upper (certified,
     for the problem with the texts' constants taken as the nearest doubles);
     width is upper - lower rounded up. It unpacks as ``lower, upper = result``,
-    answers ``value in result`` exactly, and float(result) raises TypeError.
+    answers ``value in result`` exactly (a number, or an Interval inside it), and
+    float(result) raises TypeError.
     method, n, cells or pieces, eps, seconds, note and phases are the fields of
     ``otbounds --json`` (seconds and phases are times, not certified); str()
     gives the program's report.
@@ -53,6 +54,9 @@ class OTBounds:
         yield self.upper
 
     def __contains__(self, value) -> bool:
+        # Python compares a float with an int, a Fraction or a Decimal exactly.
+        if isinstance(value, _core.Interval):
+            return value in self.interval
         return self.lower <= value <= self.upper
 
     def __float__(self):

@@ -32,7 +32,7 @@ def test_the_enclosure_contains_the_exact_cost(kwargs, exact):
     assert exact in r
     lower, upper = r
     assert Fraction(lower) <= exact <= Fraction(upper)
-    assert exact in r.interval
+    assert exact in r.interval and r.interval in r
     assert r.width >= upper - lower and r.width < 1e-2
 
 
