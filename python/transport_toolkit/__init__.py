@@ -9,7 +9,7 @@ interval that provably contains it.
     >>> import transport_toolkit as tt
     >>> r = tt.otbounds(nu="2*y", cost="(x-y)^2")
     >>> lower, upper = r
-    >>> 1/6 in r
+    >>> 1/30 in r
     True
 """
 

@@ -147,3 +147,10 @@ def test_bad_input_raises_the_programs_line(kwargs, argv):
 def test_dim_2_is_not_there_yet():
     with pytest.raises(ValueError, match="--dim.*not available yet"):
         tt.otbounds(dim=2)
+
+
+def test_the_package_docstring_example_holds():
+    import doctest
+
+    failures, tried = doctest.testmod(tt, verbose=False)
+    assert tried >= 3 and failures == 0
