@@ -14,6 +14,7 @@
 #include "monge/monge.h"
 #include "monge/primal.h"
 #include "monge/programme_input.h"
+#include "monge/solve_outcome.h"
 #include "python/bindings.h"
 
 namespace {
@@ -64,33 +65,33 @@ std::string status_name(solution_status s) {
   return "undefined";
 }
 
-// The refusal line programme_input_ready writes on std::cerr, without its newline,
-// or the empty string when the programme can be built. Called with toolkit_state()
-// held: nothing else writes on std::cerr meanwhile.
-std::string input_fault(const monge& m, int n, programme_kind which) {
-  std::ostringstream line;
-  std::streambuf* const saved = std::cerr.rdbuf(line.rdbuf());
-  const bool ready = programme_input_ready(m, n, which);
+// What f() writes on std::cerr, without the newline at its end. Called with
+// toolkit_state() held: nothing else writes on std::cerr meanwhile.
+template <class F>
+std::string written_on_cerr(F&& f) {
+  std::ostringstream lines;
+  std::streambuf* const saved = std::cerr.rdbuf(lines.rdbuf());
+  f();
   std::cerr.rdbuf(saved);
-  if (ready) return std::string();
-  std::string text = line.str();
+  std::string text = lines.str();
   while (!text.empty() && text.back() == '\n') text.pop_back();
   return text;
 }
 
 struct lp_answer {
-  std::string fault;
+  std::string fault;  // the refusal line of programme_input_ready
   double value = 0.0;
   std::string status;
+  std::string no_optimum;  // the line of optimum_or_nan when value is NaN
   std::vector<double> columns;
   std::vector<double> row_duals;
 };
 
-// The programme monge::dual (or primal) solves, with the same starting basis and
-// simplex, without its printed lines and files.
+// The programme monge::dual (or primal) solves, with the same starting basis,
+// simplex and reading of GLPK's answer, without its printed lines and files.
 lp_answer solve(const monge& m, int n, programme_kind which) {
   lp_answer out;
-  out.fault = input_fault(m, n, which);
+  out.fault = written_on_cerr([&] { programme_input_ready(m, n, which); });
   if (!out.fault.empty()) return out;
   const bool was_on = glpk_messages(false);
   {
@@ -98,8 +99,9 @@ lp_answer solve(const monge& m, int n, programme_kind which) {
     const bool dual = which == programme_kind::dual;
     const linear_programme p = dual ? dual_programme(m, n, sums) : primal_programme(m, n);
     glpk_problem problem = dual ? warm_started_dual(p, n) : warm_started_primal(p, n);
-    problem.simplex(dual ? simplex_method::dual_simplex : simplex_method::glpk_defaults);
-    out.value = problem.objective_value();
+    const int code =
+        problem.simplex(dual ? simplex_method::dual_simplex : simplex_method::glpk_defaults);
+    out.no_optimum = written_on_cerr([&] { out.value = optimum_or_nan(problem, code, which, n); });
     out.status = status_name(problem.status());
     out.columns = problem.column_values();
     out.row_duals = problem.row_duals();
@@ -140,6 +142,7 @@ void bind_monge(py::module_& m) {
         const int n = static_cast<int>(p.marginale_x.size());
         lp_answer a = with_toolkit_state([&] { return solve(p, n, kind); });
         if (!a.fault.empty()) throw py::value_error(a.fault);
-        return py::make_tuple(a.value, a.status, array_of(a.columns), array_of(a.row_duals));
+        return py::make_tuple(a.value, a.status, a.no_optimum, array_of(a.columns),
+                              array_of(a.row_duals));
       });
 }

@@ -148,6 +148,7 @@ class ProgrammeSolution:
 
     value: float
     status: str
+    message: str
     phi: npt.NDArray[np.float64]
     psi: npt.NDArray[np.float64]
     plan: npt.NDArray[np.float64]

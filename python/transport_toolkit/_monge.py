@@ -32,6 +32,7 @@ class ProgrammeSolution:
 
     value: float
     status: str
+    message: str
     phi: np.ndarray
     psi: np.ndarray
     plan: np.ndarray
@@ -101,9 +102,9 @@ class Monge:
         GLPK's messages and without writing a file. Not certified. A bound that
         is not finite raises ValueError with the line transport prints.
         """
-        value, status, columns, row_duals = self._problem.solve("dual")
+        value, status, message, columns, row_duals = self._problem.solve("dual")
         n = self.n
-        return ProgrammeSolution(value, status, *_read_only(columns[:n], columns[n:],
+        return ProgrammeSolution(value, status, message, *_read_only(columns[:n], columns[n:],
                                                             row_duals.reshape(n, n)))
 
     def primal(self) -> ProgrammeSolution:
@@ -112,7 +113,7 @@ class Monge:
         Built from the lower cost bounds and solved by GLPK's simplex from the
         network simplex's basis, quietly and without a file. Not certified.
         """
-        value, status, columns, row_duals = self._problem.solve("primal")
+        value, status, message, columns, row_duals = self._problem.solve("primal")
         n = self.n
-        return ProgrammeSolution(value, status, *_read_only(row_duals[:n], row_duals[n:],
+        return ProgrammeSolution(value, status, message, *_read_only(row_duals[:n], row_duals[n:],
                                                             columns.reshape(n, n)))

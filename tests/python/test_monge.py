@@ -1,6 +1,7 @@
 """transport_toolkit.Monge: the cell masses and costs against closed forms, and the
 two programmes checked by their certificates (feasibility and the objective)."""
 
+import math
 from fractions import Fraction
 
 import numpy as np
@@ -76,6 +77,14 @@ def test_the_primal_optimum_and_its_certificate(problem):
     assert np.all(columns >= myl - 1e-9) and np.all(columns <= myh + 1e-9)
     assert p.value == pytest.approx((p.plan * clo).sum(), rel=1e-9)
     assert p.value <= problem.dual().value + 1e-12
+
+
+def test_a_programme_without_optimum_is_nan_with_the_programs_line():
+    # x masses sum to 1.2, y masses to 1: no plan keeps both margins.
+    p = tt.Monge(mu="1.2", nu="1", n=2).primal()
+    assert math.isnan(p.value) and p.status != "optimal"
+    assert p.message.startswith("ERREUR: primal(2): GLPK found no optimum")
+    assert tt.Monge(n=4).primal().message == ""
 
 
 def test_bad_problems():
