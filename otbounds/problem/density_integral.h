@@ -4,6 +4,7 @@
 #ifndef OTBOUNDS_PROBLEM_DENSITY_INTEGRAL_H
 #define OTBOUNDS_PROBLEM_DENSITY_INTEGRAL_H
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,10 @@ class density_integral {
 
   // Encloses f over [a, b] by natural interval evaluation.
   interval range(double a, double b) const;
-  // Encloses f' over [a, b] ([-inf, +inf] when no derivative could be built).
+  // Encloses f' over [a, b] ([-inf, +inf] when no derivative could be built). Where
+  // every absolute value sqrt(sqr(u)) in f has an operand of one sign on [a, b],
+  // the derivatives are those of the smooth branch f equals there, free of the
+  // kink's 0/0 forms.
   interval slope(double a, double b) const;
   // Encloses the integral of f over [a, b], for a <= b (exact double end points).
   // While the enclosure is wider than width_per_unit * (b - a), the piece with the
@@ -40,14 +44,22 @@ class density_integral {
   // Encloses the integral over [a, b] without subdivision, with the highest usable
   // order of expansion.
   interval mass_once(double a, double b) const;
+  // f and its derivatives as built for [a, b]: the branch's where one is decided
+  // (built on first use and kept), else f's own.
+  const std::vector<compiled_expression>& derivatives_on(double a, double b) const;
   interval at(int order, const interval& where) const;
   interval scaled(const interval& v) const;
 
   std::string var_;
   std::vector<expression> derivatives_;        // f, f', f'', ... as far as they were built
   std::vector<compiled_expression> compiled_;  // the same, compiled over var
-  interval inverse_mass_;                      // 1 / mass, outward rounded
-  bool scaling_ = false;                       // false: mass is exactly 1 and nothing is scaled
+  std::vector<int> kinks_;                     // f's absolute values sqrt(sqr(u))
+  std::vector<compiled_expression> operands_;  // their operands u, compiled over var
+  // The branches met so far, by the signs of the operands; like compiled_, so the
+  // object must not be used from two threads at once.
+  mutable std::map<std::vector<int>, std::vector<compiled_expression>> branches_;
+  interval inverse_mass_;  // 1 / mass, outward rounded
+  bool scaling_ = false;   // false: mass is exactly 1 and nothing is scaled
 };
 
 #endif
