@@ -18,8 +18,8 @@ constexpr int kHighestOrder = 4;
 // smaller one lets the quadrature keep its order (order 0 needs far more pieces).
 constexpr std::size_t kLargestTree = 50000;
 // Formulas with more absolute values than this keep their own derivatives
-// everywhere: each pattern of signs met would build a branch.
-constexpr std::size_t kLargestBranchedKinks = 6;
+// everywhere: every pattern of signs gets its branch built up front.
+constexpr std::size_t kLargestBranchedKinks = 3;
 // Below this many pieces the total width is summed afresh at every step (as it
 // always was); beyond, a running sum keeps the refinement linear in the pieces.
 constexpr std::size_t kExactSumPieces = 64;
@@ -67,6 +67,17 @@ density_integral::density_integral(const expression& f, const std::string& var, 
     operands_.emplace_back(f.tree, f.tree[static_cast<std::size_t>(square)].left,
                            std::vector<std::string>{var_});
   }
+  if (kinks_.empty()) return;
+  // Every pattern of signs: bit k set when the k-th operand is not negative.
+  for (unsigned pattern = 0; pattern < (1u << kinks_.size()); ++pattern) {
+    std::vector<int> signs;
+    for (std::size_t k = 0; k < kinks_.size(); ++k) signs.push_back((pattern >> k) & 1u ? 1 : -1);
+    branch_chain& chain = branches_.emplace_back();
+    for (const expression& d : derivative_chain(branch(f, kinks_, signs), var_)) {
+      chain.records += d.tree.size();
+      chain.compiled.emplace_back(d, std::vector<std::string>{var_});
+    }
+  }
 }
 
 // Why a branch serves: where each operand u of an absolute value has one sign on
@@ -76,24 +87,13 @@ density_integral::density_integral(const expression& f, const std::string& var, 
 const std::vector<compiled_expression>& density_integral::derivatives_on(double a, double b) const {
   if (operands_.empty()) return compiled_;
   const interval where(a, b);
-  std::vector<int> signs(operands_.size(), 0);
+  std::size_t pattern = 0;
   for (std::size_t k = 0; k < operands_.size(); ++k) {
     const interval u = operands_[k](std::span<const interval>(&where, 1));
-    if (u.isEmpty()) return compiled_;
-    if (u.inf() >= 0.0) {
-      signs[k] = 1;
-    } else if (u.sup() <= 0.0) {
-      signs[k] = -1;
-    } else {
-      return compiled_;
-    }
+    if (u.isEmpty() || (u.inf() < 0.0 && u.sup() > 0.0)) return compiled_;
+    if (u.inf() >= 0.0) pattern |= std::size_t{1} << k;
   }
-  auto it = branches_.find(signs);
-  if (it == branches_.end()) {
-    const expression smooth = branch(derivatives_.front(), kinks_, signs);
-    it = branches_.emplace(signs, compiled_over(derivative_chain(smooth, var_), var_)).first;
-  }
-  return it->second;
+  return branches_[pattern].compiled;
 }
 
 int density_integral::order() const {
@@ -102,7 +102,11 @@ int density_integral::order() const {
 }
 
 std::size_t density_integral::records() const {
+  // With absolute values, every piece but the few that straddle a kink evaluates
+  // a branch.
   std::size_t n = 0;
+  for (const branch_chain& chain : branches_) n = std::max(n, chain.records);
+  if (!branches_.empty()) return n;
   for (const expression& d : derivatives_) n += d.tree.size();
   return n;
 }

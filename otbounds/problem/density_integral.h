@@ -4,7 +4,6 @@
 #ifndef OTBOUNDS_PROBLEM_DENSITY_INTEGRAL_H
 #define OTBOUNDS_PROBLEM_DENSITY_INTEGRAL_H
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -37,7 +36,8 @@ class density_integral {
   // when the fourth derivative was built, 2 with the second, 0 for the plain
   // enclosure of f times the length.
   int order() const;
-  // Records of f and of the derivatives that were built: the work of one piece.
+  // Records of f and of the derivatives that were built: the work of one piece (of
+  // the largest smooth branch and its derivatives, when f has absolute values).
   std::size_t records() const;
 
  private:
@@ -55,9 +55,13 @@ class density_integral {
   std::vector<compiled_expression> compiled_;  // the same, compiled over var
   std::vector<int> kinks_;                     // f's absolute values sqrt(sqr(u))
   std::vector<compiled_expression> operands_;  // their operands u, compiled over var
-  // The branches met so far, by the signs of the operands; like compiled_, so the
-  // object must not be used from two threads at once.
-  mutable std::map<std::vector<int>, std::vector<compiled_expression>> branches_;
+  // The smooth branch of f for every pattern of the operands' signs (bit k set:
+  // the k-th operand is not negative), compiled.
+  struct branch_chain {
+    std::vector<compiled_expression> compiled;  // the branch and its derivatives
+    std::size_t records = 0;
+  };
+  std::vector<branch_chain> branches_;
   interval inverse_mass_;  // 1 / mass, outward rounded
   bool scaling_ = false;   // false: mass is exactly 1 and nothing is scaled
 };
