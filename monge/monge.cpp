@@ -77,15 +77,18 @@ void monge::construit_marginale(int n) {
 // box made of the i-th x cell and the j-th y cell of [0, 1]. n <= 0 leaves it
 // empty.
 void monge::construit_cout(int n) {
-  cout_xy.clear();
   const equal_pieces cells(interval(0.0, 1.0), n);
-  std::vector<interval> sides;
-  for (int i = 0; i < cells.count(); ++i) sides.push_back(cells[i]);
-  // Every row's storage is taken before the evaluations start: glibc's malloc
-  // sorts through the small blocks freed so far on every larger request, and the
-  // evaluations free many small blocks.
-  cout_xy.assign(sides.size(), {});
-  for (std::vector<interval>& row : cout_xy) row.reserve(sides.size());
+  const auto count = static_cast<std::size_t>(cells.count());
+  std::vector<interval> sides(count);
+  for (std::size_t i = 0; i < count; ++i) sides[i] = cells[static_cast<int>(i)];
+  // Every row's storage is taken before the evaluations start, and the rows of an
+  // earlier call keep theirs: glibc's malloc sorts through the blocks freed so far
+  // on every larger request, which costs more than filling the rows.
+  cout_xy.resize(count);
+  for (std::vector<interval>& row : cout_xy) {
+    row.clear();
+    row.reserve(count);
+  }
   // The box of a pair of cells is {x: x cell, y: y cell}; the compiled cost gives
   // on it bit for bit what cost.Evalue gives on the joined box.
   const compiled_expression enclose(cost, {"x", "y"});
