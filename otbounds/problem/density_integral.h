@@ -44,8 +44,8 @@ class density_integral {
   // Encloses the integral over [a, b] without subdivision, with the highest usable
   // order of expansion.
   interval mass_once(double a, double b) const;
-  // f and its derivatives as built for [a, b]: the branch's where one is decided
-  // (built on first use and kept), else f's own.
+  // f and its derivatives as they serve on [a, b]: the branch's where the signs of
+  // every operand are proved there, else f's own.
   const std::vector<compiled_expression>& derivatives_on(double a, double b) const;
   interval at(int order, const interval& where) const;
   interval scaled(const interval& v) const;
