@@ -28,7 +28,7 @@ constexpr int sub_cells_per_cell = 300;
 // ends, every a_k is at most hi (k*step + lo with k < 300 falls short of hi by
 // about a 300th of the width in exact terms, far more than its roundings, and
 // rounding to nearest cannot pass the double hi), and the
-// last ends at hi or a few roundings beyond, so the pieces
+// last ends at hi (b_k <= hi throughout), so the pieces
 // [a_k, min(b_k, hi)] tile [lo, hi] exactly and the mass is the sum of the
 // masses on the pieces. The mass on a piece is (its width) times (a mean value
 // of the density over it), the mean lies in the density's enclosure over the
