@@ -1,0 +1,228 @@
+#include "ode/cli.h"
+
+#include <mpfr.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ode/decimal.h"
+#include "ode/integrator.h"
+#include "ode/system.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: odebounds --eq NAME=RHS... --init NAME=VALUE... --t T [--order K] [--json] "
+    "[--progress]";
+
+struct options {
+  std::vector<std::pair<std::string, std::string>> equations;
+  std::vector<std::pair<std::string, std::string>> inits;
+  std::string t;
+  int order = 24;
+  bool json = false;
+  bool progress = false;
+};
+
+// "name=text" split at its first '='; nothing without one.
+std::optional<std::pair<std::string, std::string>> split(const std::string& s) {
+  const std::size_t at = s.find('=');
+  if (at == std::string::npos) return std::nullopt;
+  std::string name = s.substr(0, at);
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  while (!name.empty() && name.front() == ' ') name.erase(name.begin());
+  return std::pair{name, s.substr(at + 1)};
+}
+
+// The options, or the one-line reason they are refused.
+std::string parse(int argc, char** argv, options& o) {
+  bool have_t = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--json") {
+      o.json = true;
+      continue;
+    }
+    if (a == "--progress") {
+      o.progress = true;
+      continue;
+    }
+    if (a != "--eq" && a != "--init" && a != "--t" && a != "--order") {
+      return "unknown option " + a + " (" + kUsage + ")";
+    }
+    if (i + 1 >= argc) return a + " needs a value";
+    const std::string value = argv[++i];
+    if (a == "--t") {
+      o.t = value;
+      have_t = true;
+    } else if (a == "--order") {
+      char* end = nullptr;
+      const long k = std::strtol(value.c_str(), &end, 10);
+      if (value.empty() || *end != '\0' || k < 1 || k > 60) {
+        return "--order " + value + ": an integer from 1 to 60 is needed";
+      }
+      o.order = static_cast<int>(k);
+    } else {
+      const auto pair = split(value);
+      if (!pair)
+        return a + " " + value + ": NAME=" + (a == "--eq" ? "RHS" : "VALUE") + " is needed";
+      (a == "--eq" ? o.equations : o.inits).push_back(*pair);
+    }
+  }
+  if (o.equations.empty()) return std::string("no --eq (") + kUsage + ")";
+  if (!have_t) return "no --t";
+  return "";
+}
+
+// A bound printed in the fewest significant digits that still read back as the
+// same double, rounded toward the outside: a lower bound is printed at or below
+// its value, an upper one at or above, so the printed interval holds the
+// enclosure.
+std::string bound_text(double x, bool lower) {
+  mpfr_t m;
+  mpfr_init2(m, 53);
+  mpfr_set_d(m, x, MPFR_RNDN);
+  std::string best;
+  char buffer[64];
+  for (int digits = 1; digits <= 17; ++digits) {
+    mpfr_snprintf(buffer, sizeof buffer, lower ? "%.*RDg" : "%.*RUg", digits, m);
+    best = buffer;
+    if (std::strtod(buffer, nullptr) == x) break;
+  }
+  mpfr_clear(m);
+  return best;
+}
+
+std::string bracket(const interval& x) {
+  std::string s(1, '[');
+  s += bound_text(x.inf(), true);
+  s += ", ";
+  s += bound_text(x.sup(), false);
+  s += ']';
+  return s;
+}
+
+// The time as a JSON number: the shortest text that reads back as the double.
+std::string time_text(double t) {
+  char buffer[64];
+  for (int digits = 1; digits <= 17; ++digits) {
+    std::snprintf(buffer, sizeof buffer, "%.*g", digits, t);
+    if (std::strtod(buffer, nullptr) == t) break;
+  }
+  return buffer;
+}
+
+void print(std::ostream& out, bool json, const ode_system& s, std::size_t shown,
+           const ode_outcome& r, double seconds) {
+  const double t = r.t_lo;
+  if (!json) {
+    out << "t = " << time_text(t) << "\n";
+    for (std::size_t i = 0; i < shown; ++i)
+      out << s.names[i] << " = " << bracket(r.state[i]) << "\n";
+    return;
+  }
+  out << "{\"t\": " << time_text(t) << ", \"state\": {";
+  for (std::size_t i = 0; i < shown; ++i) {
+    out << (i ? ", " : "") << "\"" << s.names[i] << "\": " << bracket(r.state[i]);
+  }
+  out << "}, \"steps\": " << r.steps << ", \"seconds\": " << time_text(seconds);
+  if (r.stop == ode_stop::blow_up) out << ", \"stopped\": \"blow-up\"";
+  if (r.stop == ode_stop::step_floor) out << ", \"stopped\": \"step floor\"";
+  out << "}\n";
+}
+
+}  // namespace
+
+int run_odebounds(int argc, char** argv, std::ostream& out, std::ostream& err) {
+  options o;
+  const std::string fault = parse(argc, argv, o);
+  if (!fault.empty()) {
+    err << "odebounds: " << fault << "\n";
+    return 2;
+  }
+  std::string reason;
+  std::optional<ode_system> system = make_system(o.equations, reason);
+  if (!system) {
+    err << "odebounds: " << reason << "\n";
+    return 2;
+  }
+  const std::size_t shown = o.equations.size();
+  std::vector<std::optional<interval>> init(shown);
+  for (const auto& [name, text] : o.inits) {
+    std::size_t k = 0;
+    while (k < shown && system->names[k] != name) ++k;
+    if (k == shown) {
+      err << "odebounds: --init " << name << ": no such component\n";
+      return 2;
+    }
+    if (init[k]) {
+      err << "odebounds: --init " << name << " given twice\n";
+      return 2;
+    }
+    init[k] = enclose_value(text);
+    if (!init[k]) {
+      err << "odebounds: --init " << name << "=" << text
+          << ": a finite decimal number or [lo, hi] is needed\n";
+      return 2;
+    }
+  }
+  std::vector<interval> x0;
+  for (std::size_t k = 0; k < shown; ++k) {
+    if (!init[k]) {
+      err << "odebounds: no --init for " << system->names[k] << "\n";
+      return 2;
+    }
+    x0.push_back(*init[k]);
+  }
+  if (system->reads_time) x0.emplace_back(0.0);
+  const std::optional<interval> t = enclose_decimal(o.t);
+  if (!t || t->inf() < 0.0) {
+    err << "odebounds: --t " << o.t << ": a finite decimal number, 0 or more, is needed\n";
+    return 2;
+  }
+
+  ode_settings settings;
+  settings.order = o.order;
+  auto last_report = std::chrono::steady_clock::now();
+  if (o.progress) {
+    settings.progress = [&](double now, long steps) {
+      const auto clock = std::chrono::steady_clock::now();
+      if (clock - last_report < std::chrono::milliseconds(200)) return;
+      last_report = clock;
+      err << "\rodebounds: t = " << time_text(now) << " of " << o.t << ", " << steps << " steps"
+          << std::flush;
+    };
+  }
+  const auto start = std::chrono::steady_clock::now();
+  const ode_outcome r = integrate(system->program, x0, t->inf(), t->sup(), settings);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (o.progress) err << "\rodebounds: t = " << time_text(r.t_lo) << ", " << r.steps << " steps\n";
+  switch (r.stop) {
+    case ode_stop::reached:
+      print(out, o.json, *system, shown, r, seconds);
+      return 0;
+    case ode_stop::undefined:
+      err << "odebounds: a right-hand side is undefined or not smooth on the enclosure at t = "
+          << time_text(r.t_lo) << "\n";
+      return 2;
+    case ode_stop::blow_up:
+      err << "odebounds: the enclosure blew up after t = " << time_text(r.t_lo)
+          << "; the last enclosure reached follows\n";
+      print(out, o.json, *system, shown, r, seconds);
+      return 3;
+    case ode_stop::step_floor:
+      err << "odebounds: the step size fell below " << time_text(r.floor)
+          << " at t = " << time_text(r.t_lo) << "; the last enclosure reached follows\n";
+      print(out, o.json, *system, shown, r, seconds);
+      return 3;
+  }
+  return 3;
+}
