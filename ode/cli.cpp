@@ -2,6 +2,7 @@
 
 #include <mpfr.h>
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -109,14 +110,11 @@ std::string bracket(const interval& x) {
   return s;
 }
 
-// The time as a JSON number: the shortest text that reads back as the double.
+// A time as a JSON number: the shortest text that reads back as the double.
 std::string time_text(double t) {
   char buffer[64];
-  for (int digits = 1; digits <= 17; ++digits) {
-    std::snprintf(buffer, sizeof buffer, "%.*g", digits, t);
-    if (std::strtod(buffer, nullptr) == t) break;
-  }
-  return buffer;
+  const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, t);
+  return std::string(buffer, r.ptr);
 }
 
 void print(std::ostream& out, bool json, const ode_system& s, std::size_t shown,

@@ -10,34 +10,45 @@
 #include "ode/matrix.h"
 #include "ode/taylor_program.h"
 
-// One step from t to t1 = t + h, for the set of states at t written as
-// x^ + Q r (x^ a point, Q a point matrix, r an interval vector) and enclosed by
-// the box X:
+// One step from t to t1 = t + h. The set of states at t is
+//   x^ + sum_j c_j e_j + Q r,   e_j in [-1, 1],
+// a point x^, columns c_j (noise symbols, as in affine arithmetic), and
+// Lohner's part: an orthonormal point matrix Q and an interval vector r. The
+// box X encloses the set.
 //
-// 1. A priori enclosure. With V_k the Taylor coefficients of the solution over X
-//    and R the coefficient K + 1 over a candidate box B,
-//      E = sum_{k<=K} V_k [0, h]^k + R [0, h]^(K+1);
-//    if E lies in B, every solution from X exists on [t, t1] and stays in E:
-//    while it stays in B, Taylor's theorem with the Lagrange remainder puts it
-//    in E, which is inside B, so it never leaves B (Corliss and Rihm's
-//    high-order enclosure).
-// 2. The solution at t1 from x0 in X is Phi(x0) + R' h^(K+1) with
-//    Phi(x0) = sum_{k<=K} f^[k](x0) h^k, R' the remainder coefficient at some
-//    point of E, so inside R. Phi is smooth, so by the mean-value theorem
-//    Phi(x0) is in Phi(x^) + J (x0 - x^) with J the interval Jacobian of Phi
-//    over X (the derivatives of the coefficients with respect to x0: the
-//    variational equations, from dual numbers).
-// 3. Lohner's form: x0 - x^ = Q r, so x(t1) is in v + (J Q) r with
-//    v = Phi(x^) + R h^(K+1). New point x^' = mid(v), new frame Q' orthonormal
-//    from the QR factorisation of mid(J Q), and
-//      r' = (Q'^-1 J Q) r + Q'^-1 (v - x^'),
-//    with an interval enclosure of Q'^-1. The set is carried in a frame that
-//    turns with the flow, so a rotation does not wrap it into a larger box at
-//    every step.
-// The new box is (x^' + Q' r') intersected with v + J (X - x^): both contain
-// every solution.
+// 1. Remainder. The solution from x0 in X is, for t in [0, h],
+//      x(t) = sum_{k<=K} f^[k](x0) t^k + Y(t) t^(K+1).
+//    For a polynomial right-hand side, Y's range is proved by Picard's
+//    operator on the set of such functions with Y in a candidate box (see
+//    taylor_program::picard_remainder); otherwise by the high-order a priori
+//    enclosure over a candidate box B (see high_order below). R encloses Y.
+// 2. The solution at t1 from x0 is Phi(x0) + Y h^(K+1) with
+//    Phi(x0) = sum_{k<=K} f^[k](x0) h^k, a smooth map, so by the mean-value
+//    theorem it lies in Phi(x^) + R h^(K+1) + J (x0 - x^), J the interval
+//    Jacobian of Phi over X: the derivatives of the Taylor coefficients with
+//    respect to x0 (the variational equations, from dual numbers).
+// 3. x0 - x^ = sum_j c_j e_j + Q r. Each column moves to mid(J) c_j, and what
+//    that misses (J c_j - mid(J) c_j, an interval vector) joins the local
+//    error v - x^' (v = Phi(x^) + R h^(K+1), x^' a point near it) as new
+//    columns, one per component. Errors of different steps so stay apart and
+//    are carried by the flow's linearisation without wrapping.
+// 4. Past a budget, the shortest columns merge into the most parallel ones,
+//    what is not parallel going to Lohner's part (see reduce).
+// 5. Lohner's part: J Q r lies in Q' (Q'^-1 J Q) r; Q' is orthonormal, from the
+//    QR factorisation of mid(J Q) with the columns taken longest first, and
+//    Q'^-1 is enclosed by an interval matrix. The set is carried in a frame
+//    that turns with the flow, so a rotation does not wrap it into a larger
+//    box at every step.
+// The new box is (x^' + sum_j |c_j| [-1, 1] + Q' r') intersected with
+// v + J (X - x^): both contain every solution.
 
 namespace {
+
+// The noise columns kept per component: a few hundred columns for a
+// three-dimensional system cost less than its Taylor series and keep the
+// local errors of the last steps apart (the Lorenz system's enclosure at
+// t = 10 is about twice as wide with 8 per component).
+constexpr int kColumnsPerComponent = 64;
 
 bool bounded(const interval& x) {
   return !x.isEmpty() && std::isfinite(x.inf()) && std::isfinite(x.sup());
@@ -67,6 +78,67 @@ interval inflated(const interval& x) {
   return interval(x.inf() - room, x.sup() + room);
 }
 
+// Keeps at most budget columns. Each of the shortest columns c beyond the
+// budget merges into the kept column d most parallel to it: with
+// c = alpha d + p, the set {e1 d + e2 c} lies in {s d} + {e2 p} for
+// |s| <= 1 + |alpha|, so d grows by that factor and p (with every rounding
+// error of the computation) is added to the box bound in merged, which goes to
+// Lohner's set. Columns that the flow has turned into the same direction so
+// merge almost without loss.
+void reduce(std::vector<std::vector<double>>& noise, std::size_t budget,
+            std::vector<interval>& merged) {
+  if (noise.size() <= budget) return;
+  auto dot = [](const std::vector<double>& x, const std::vector<double>& y) {
+    double s = 0.0;
+    for (std::size_t i = 0; i < x.size(); ++i) s += x[i] * y[i];
+    return s;
+  };
+  std::vector<std::pair<double, std::size_t>> length;
+  for (std::size_t j = 0; j < noise.size(); ++j) length.emplace_back(dot(noise[j], noise[j]), j);
+  std::sort(length.begin(), length.end());
+  const std::size_t excess = noise.size() - budget;
+  std::vector<bool> gone(noise.size(), false);
+  for (std::size_t k = 0; k < excess; ++k) {
+    const std::vector<double>& c = noise[length[k].second];
+    gone[length[k].second] = true;
+    std::size_t best = noise.size();
+    double best_cos = 0.0;
+    const double cc = length[k].first;
+    for (std::size_t m = excess; m < length.size(); ++m) {
+      const std::vector<double>& d = noise[length[m].second];
+      const double cd = dot(c, d);
+      const double cosine = cc > 0.0 ? cd * cd / (cc * dot(d, d)) : 0.0;
+      if (cosine > best_cos) {
+        best_cos = cosine;
+        best = length[m].second;
+      }
+    }
+    if (best == noise.size() || !(best_cos > 0.5)) {
+      for (std::size_t i = 0; i < c.size(); ++i) merged[i] += interval(std::fabs(c[i]));
+      continue;
+    }
+    std::vector<double>& d = noise[best];
+    const double alpha = dot(c, d) / dot(d, d);
+    const interval a(alpha);
+    const double s = (interval(1.0) + interval(std::fabs(alpha))).sup();
+    for (std::size_t i = 0; i < c.size(); ++i) {
+      const interval p = interval(c[i]) - a * interval(d[i]);
+      const double scaled = s * d[i];
+      const interval error = interval(scaled) - interval(s) * interval(d[i]);
+      merged[i] += interval(std::max(std::fabs(p.inf()), std::fabs(p.sup()))) +
+                   interval(std::max(std::fabs(error.inf()), std::fabs(error.sup())));
+      d[i] = scaled;
+    }
+  }
+  std::size_t kept = 0;
+  for (std::size_t j = 0; j < noise.size(); ++j) {
+    if (gone[j]) continue;
+    if (kept != j) noise[kept] = std::move(noise[j]);
+    ++kept;
+  }
+  noise.resize(kept);
+}
+
 enum class failure { none, domain, unbounded, containment, remainder };
 
 class lohner {
@@ -78,9 +150,15 @@ class lohner {
     r_.resize(static_cast<std::size_t>(n_));
     for (std::size_t i = 0; i < centre_.size(); ++i) {
       centre_[i] = x0[i].mid();
-      r_[i] = x0[i] - interval(centre_[i]);
+      const double radius = magnitude(x0[i] - interval(centre_[i]));
+      if (radius > 0.0) {
+        std::vector<double> c(centre_.size(), 0.0);
+        c[i] = radius;
+        noise_.push_back(std::move(c));
+      }
     }
     frame_ = point_matrix::identity(n_);
+    max_noise_ = static_cast<std::size_t>(kColumnsPerComponent * n_);
   }
 
   const std::vector<interval>& box() const { return box_; }
@@ -131,6 +209,22 @@ class lohner {
       }
       if (m > 0.0) h = std::min(h, std::pow(tolerance / m, 1.0 / k));
     }
+    // A wide set: the Jacobian's coefficients over the box have a spread, and
+    // its part of second order in h must stay small beside its first-order
+    // part, or the mean-value form wraps the set more than the flow needs.
+    double spread1 = 0.0;
+    double spread2 = 0.0;
+    double size1 = 0.0;
+    for (const std::vector<dual>& d : derivatives_) {
+      for (std::size_t i = 0; i < static_cast<std::size_t>(n_); ++i) {
+        spread1 = std::max(spread1, d[i * len_ + 1].d.width());
+        spread2 = std::max(spread2, d[i * len_ + 2].d.width());
+        size1 = std::max(size1, magnitude(d[i * len_ + 1].d));
+      }
+    }
+    if (order_ >= 2 && spread1 > 0x1p-20 * size1 && spread2 > 0.0) {
+      h = std::min(h, 0.1 * spread1 / spread2);
+    }
     return h;
   }
 
@@ -139,36 +233,16 @@ class lohner {
   failure advance(double t, double t1, ode_step& out, bool check_remainder) {
     const interval h = interval(t1) - interval(t);
     const interval range(0.0, h.sup());
-    // 1. A priori enclosure.
-    std::vector<interval> polynomial(static_cast<std::size_t>(n_));
-    for (int i = 0; i < n_; ++i) {
-      polynomial[static_cast<std::size_t>(i)] =
-          horner(&over_box_[static_cast<std::size_t>(i) * len_], order_, range);
-    }
-    std::vector<interval> candidate(polynomial.size());
-    for (std::size_t i = 0; i < candidate.size(); ++i) candidate[i] = inflated(polynomial[i]);
+    // 1. A priori enclosure and the remainder coefficient.
+    std::vector<interval> enclosure(static_cast<std::size_t>(n_));
+    std::vector<interval> remainder(static_cast<std::size_t>(n_));
+    const failure fault = f_.polynomial() ? picard(range, remainder) : high_order(range, remainder);
+    if (fault != failure::none) return fault;
     const interval tail_range = power(range, order_ + 1);
-    std::vector<interval> enclosure(polynomial.size());
-    std::vector<interval> remainder(polynomial.size());
-    bool proved = false;
-    for (int attempt = 0; attempt < 4 && !proved; ++attempt) {
-      if (!bounded(candidate)) return failure::unbounded;
-      if (!f_.series(std::span<const interval>(candidate), order_ + 1, high_))
-        return failure::domain;
-      proved = true;
-      for (std::size_t i = 0; i < polynomial.size(); ++i) {
-        remainder[i] = high_[i * (len_ + 1) + len_];
-        enclosure[i] = polynomial[i] + remainder[i] * tail_range;
-        if (!bounded(enclosure[i])) return failure::unbounded;
-        if (!enclosure[i].subset(candidate[i])) proved = false;
-      }
-      if (!proved) {
-        for (std::size_t i = 0; i < candidate.size(); ++i) {
-          candidate[i] = inflated(enclosure[i].hull(candidate[i]));
-        }
-      }
+    for (std::size_t i = 0; i < enclosure.size(); ++i) {
+      enclosure[i] = horner(&over_box_[i * len_], order_, range) + remainder[i] * tail_range;
+      if (!bounded(enclosure[i])) return failure::unbounded;
     }
-    if (!proved) return failure::containment;
     // 2. Phi(x^) + remainder, and the Jacobian of Phi over the box.
     const interval tail = power(h, order_ + 1);
     double largest = 0.0;
@@ -177,10 +251,14 @@ class lohner {
       shrink_ = std::min(0.9, 0.95 * std::pow(remainder_tolerance() / largest, 1.0 / (order_ + 1)));
       return failure::remainder;
     }
+    // The motion of the centre, Phi(x^) - x^, apart from x^ itself: its
+    // rounding errors are those of a number of the size of the motion, not of
+    // the state.
+    std::vector<interval> motion(static_cast<std::size_t>(n_));
     std::vector<interval> v(static_cast<std::size_t>(n_));
-    for (int i = 0; i < n_; ++i) {
-      const std::size_t ui = static_cast<std::size_t>(i);
-      v[ui] = horner(&point_[ui * len_], order_, h) + remainder[ui] * tail;
+    for (std::size_t i = 0; i < motion.size(); ++i) {
+      motion[i] = h * horner(&point_[i * len_ + 1], order_ - 1, h) + remainder[i] * tail;
+      v[i] = interval(centre_[i]) + motion[i];
     }
     interval_matrix jacobian(n_);
     std::vector<interval> column(len_);
@@ -192,16 +270,44 @@ class lohner {
         jacobian(i, j) = horner(column.data(), order_, h);
       }
     }
-    // 3. Lohner's form in a new frame.
-    const interval_matrix moved = jacobian * frame_;
+    // 3. The noise columns move with the midpoint of J; what the midpoint
+    // misses (J's width, rounding) and the new local error become new columns.
     std::vector<double> centre(static_cast<std::size_t>(n_));
-    std::vector<interval> offset(static_cast<std::size_t>(n_));
-    std::vector<double> widths(static_cast<std::size_t>(n_));
+    std::vector<interval> loose(static_cast<std::size_t>(n_), interval(0.0));
     for (std::size_t i = 0; i < centre.size(); ++i) {
-      centre[i] = v[i].mid();
-      offset[i] = v[i] - interval(centre[i]);
-      widths[i] = r_[i].width();
+      // The new centre is any double near Phi(x^); the offset to it is
+      // computed from the old centre, whose difference to the new one is
+      // exact, so the offset carries only the motion's rounding errors.
+      centre[i] = centre_[i] + motion[i].mid();
+      loose[i] = interval(magnitude((interval(centre_[i]) - interval(centre[i])) + motion[i]));
     }
+    std::vector<std::vector<double>> noise;
+    noise.reserve(noise_.size() + centre.size());
+    std::vector<interval> column_in(static_cast<std::size_t>(n_));
+    for (const std::vector<double>& c : noise_) {
+      for (std::size_t i = 0; i < c.size(); ++i) column_in[i] = interval(c[i]);
+      const std::vector<interval> moved = jacobian * std::span<const interval>(column_in);
+      std::vector<double> image(c.size());
+      for (std::size_t i = 0; i < c.size(); ++i) {
+        image[i] = moved[i].mid();
+        loose[i] += interval(magnitude(moved[i] - interval(image[i])));
+      }
+      noise.push_back(std::move(image));
+    }
+    for (int i = 0; i < n_; ++i) {
+      if (!(loose[static_cast<std::size_t>(i)].sup() > 0.0)) continue;
+      std::vector<double> c(static_cast<std::size_t>(n_), 0.0);
+      c[static_cast<std::size_t>(i)] = loose[static_cast<std::size_t>(i)].sup();
+      noise.push_back(std::move(c));
+    }
+    // 4. Past the column budget, the shortest columns merge into others.
+    std::vector<interval> merged(static_cast<std::size_t>(n_), interval(0.0));
+    reduce(noise, max_noise_, merged);
+    for (interval& m : merged) m = interval(-m.sup(), m.sup());
+    // 5. Lohner's form in a new frame.
+    const interval_matrix moved = jacobian * frame_;
+    std::vector<double> widths(static_cast<std::size_t>(n_));
+    for (std::size_t i = 0; i < widths.size(); ++i) widths[i] = r_[i].width();
     point_matrix frame = orthonormal_basis(midpoint(moved), widths);
     std::optional<interval_matrix> inverse = inverse_of_orthogonal(frame);
     if (!inverse) {
@@ -209,7 +315,7 @@ class lohner {
       inverse = interval_matrix::identity(n_);
     }
     std::vector<interval> r = (*inverse * moved) * std::span<const interval>(r_);
-    const std::vector<interval> shift = *inverse * std::span<const interval>(offset);
+    const std::vector<interval> shift = *inverse * std::span<const interval>(merged);
     for (std::size_t i = 0; i < r.size(); ++i) r[i] += shift[i];
     // The new box, from both forms.
     std::vector<interval> from_box(static_cast<std::size_t>(n_));
@@ -220,7 +326,10 @@ class lohner {
     const std::vector<interval> lohner_part = q * std::span<const interval>(r);
     std::vector<interval> box(static_cast<std::size_t>(n_));
     for (std::size_t i = 0; i < box.size(); ++i) {
-      box[i] = (interval(centre[i]) + lohner_part[i]).intersect(v[i] + direct[i]);
+      interval spread(0.0);
+      for (const std::vector<double>& c : noise) spread += interval(std::fabs(c[i]));
+      box[i] = (interval(centre[i]) + lohner_part[i] + interval(-spread.sup(), spread.sup()))
+                   .intersect(v[i] + direct[i]);
     }
     if (!bounded(box) || !bounded(r)) return failure::unbounded;
     out.t0 = t;
@@ -231,10 +340,67 @@ class lohner {
     centre_ = centre;
     frame_ = frame;
     r_ = r;
+    noise_ = std::move(noise);
     return failure::none;
   }
 
  private:
+  // The remainder by Picard's operator on polynomials with a remainder term
+  // (see taylor_program::picard_remainder): the candidate starts at the
+  // operator's image of the zero remainder and is widened until the operator
+  // maps it into itself.
+  failure picard(const interval& range, std::vector<interval>& remainder) {
+    std::vector<interval> candidate(remainder.size(), interval(0.0));
+    std::vector<interval> image;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      if (!f_.picard_remainder(over_box_, candidate, order_, range, image)) return failure::domain;
+      if (!bounded(image)) return failure::unbounded;
+      bool inside = attempt > 0;
+      for (std::size_t i = 0; i < image.size(); ++i)
+        inside = inside && image[i].subset(candidate[i]);
+      if (inside) {
+        remainder = image;
+        return failure::none;
+      }
+      for (std::size_t i = 0; i < image.size(); ++i) {
+        candidate[i] = inflated(attempt == 0 ? image[i] : image[i].hull(candidate[i]));
+      }
+    }
+    return failure::containment;
+  }
+
+  // The remainder coefficient over an a priori box B, for any right-hand side:
+  // with V_k the coefficients over the box X and R the coefficient K + 1 over B,
+  // E = sum_{k<=K} V_k [0, h]^k + R [0, h]^(K+1); when E lies in B, every
+  // solution from X stays in B over the step (while it stays in B, Taylor's
+  // theorem puts it in E, inside B), so R holds its remainder coefficient
+  // (Corliss and Rihm's high-order enclosure).
+  failure high_order(const interval& range, std::vector<interval>& remainder) {
+    std::vector<interval> polynomial(remainder.size());
+    std::vector<interval> candidate(remainder.size());
+    for (std::size_t i = 0; i < polynomial.size(); ++i) {
+      polynomial[i] = horner(&over_box_[i * len_], order_, range);
+      candidate[i] = inflated(polynomial[i]);
+    }
+    const interval tail_range = power(range, order_ + 1);
+    for (int attempt = 0; attempt < 4; ++attempt) {
+      if (!bounded(candidate)) return failure::unbounded;
+      if (!f_.series(std::span<const interval>(candidate), order_ + 1, high_)) {
+        return failure::domain;
+      }
+      bool inside = true;
+      for (std::size_t i = 0; i < polynomial.size(); ++i) {
+        remainder[i] = high_[i * (len_ + 1) + len_];
+        const interval e = polynomial[i] + remainder[i] * tail_range;
+        if (!bounded(e)) return failure::unbounded;
+        inside = inside && e.subset(candidate[i]);
+        candidate[i] = inflated(e.hull(candidate[i]));
+      }
+      if (inside) return failure::none;
+    }
+    return failure::containment;
+  }
+
   const taylor_program& f_;
   const int n_;
   const int order_;
@@ -243,6 +409,9 @@ class lohner {
   std::vector<double> centre_;
   point_matrix frame_;
   std::vector<interval> r_;
+  // Columns c_j: the set is centre + sum_j c_j e_j + frame r, e_j in [-1, 1].
+  std::vector<std::vector<double>> noise_;
+  std::size_t max_noise_ = 0;
   std::vector<interval> point_;                 // series at the centre
   std::vector<interval> over_box_;              // series over the box
   std::vector<std::vector<dual>> derivatives_;  // one series per initial direction

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -240,6 +241,285 @@ bool taylor_program::series(std::span<const dual> x0, int order, std::vector<dua
   return run(x0, order, out, work_dual_);
 }
 
+namespace {
+
+// Coefficient k of the operation s, from coefficients 0..k of its operands and
+// 0..k-1 of its own registers; at(reg) is the first coefficient of a register.
+// False when the operation is undefined or not smooth on its operand's values.
+template <class S, class At>
+bool coefficient(const step& s, int k, At at) {
+  S* c = at(s.out);
+  const S* a = at(s.a);
+  switch (s.kind) {
+    case op::add:
+      c[k] = a[k] + at(s.b)[k];
+      break;
+    case op::sub:
+      c[k] = a[k] - at(s.b)[k];
+      break;
+    case op::neg:
+      c[k] = -a[k];
+      break;
+    case op::shift:
+      c[k] = k == 0 ? a[0] + s.c : a[k];
+      break;
+    case op::scale:
+      c[k] = s.c * a[k];
+      break;
+    case op::divide_by:
+      c[k] = a[k] / s.c;
+      break;
+    case op::mul: {
+      const S* b = at(s.b);
+      S acc = a[0] * b[k];
+      for (int j = 1; j <= k; ++j) acc = acc + a[j] * b[k - j];
+      c[k] = acc;
+      break;
+    }
+    case op::div: {
+      const S* b = at(s.b);
+      if (k == 0 && !safe_divisor(value_of(b[0]))) return false;
+      S acc = a[k];
+      for (int j = 0; j < k; ++j) acc = acc - c[j] * b[k - j];
+      c[k] = acc / b[0];
+      break;
+    }
+    case op::sqr: {
+      // Pairs of distinct terms once, doubled; the middle term a square
+      // (tighter than a product of two independent factors).
+      S acc{};
+      int j = 0;
+      for (; j < k - j; ++j) acc = acc + a[j] * a[k - j];
+      acc = whole(2) * acc;
+      if (j == k - j) acc = acc + sqr(a[j]);
+      c[k] = acc;
+      break;
+    }
+    case op::sqrt: {
+      if (k == 0) {
+        if (!(value_of(a[0]).inf() > 0.0)) return false;
+        c[0] = sqrt(a[0]);
+        break;
+      }
+      S acc{};
+      int j = 1;
+      for (; j < k - j; ++j) acc = acc + c[j] * c[k - j];
+      acc = whole(2) * acc;
+      if (j == k - j) acc = acc + sqr(c[j]);
+      c[k] = (a[k] - acc) / (whole(2) * c[0]);
+      break;
+    }
+    case op::exp: {
+      if (k == 0) {
+        c[0] = exp(a[0]);
+        break;
+      }
+      S acc{};
+      for (int j = 0; j < k; ++j) acc = acc + (whole(k - j) * c[j]) * a[k - j];
+      c[k] = acc / whole(k);
+      break;
+    }
+    case op::log: {
+      if (k == 0) {
+        if (!(value_of(a[0]).inf() > 0.0)) return false;
+        c[0] = log(a[0]);
+        break;
+      }
+      S acc = whole(k) * a[k];
+      for (int j = 1; j < k; ++j) acc = acc - (whole(j) * c[j]) * a[k - j];
+      c[k] = acc / (whole(k) * a[0]);
+      break;
+    }
+    case op::sin_cos:
+    case op::sinh_cosh: {
+      // s' = g a', g' = -s a' (hyperbolic: g' = s a').
+      S* g = at(s.aux);
+      const bool hyperbolic = s.kind == op::sinh_cosh;
+      if (k == 0) {
+        c[0] = hyperbolic ? sinh(a[0]) : sin(a[0]);
+        g[0] = hyperbolic ? cosh(a[0]) : cos(a[0]);
+        break;
+      }
+      S sk{};
+      S gk{};
+      for (int j = 0; j < k; ++j) {
+        const S da = whole(k - j) * a[k - j];
+        sk = sk + g[j] * da;
+        gk = gk + c[j] * da;
+      }
+      c[k] = sk / whole(k);
+      g[k] = (hyperbolic ? gk : -gk) / whole(k);
+      break;
+    }
+    case op::tan: {
+      // c' = d a' with d = 1 + c^2.
+      S* d = at(s.aux);
+      if (k == 0) {
+        if (!safe_divisor(cos(value_of(a[0])))) return false;
+        c[0] = tan(a[0]);
+        d[0] = sqr(c[0]) + interval(1.0);
+        break;
+      }
+      S acc{};
+      for (int j = 0; j < k; ++j) acc = acc + (whole(k - j) * d[j]) * a[k - j];
+      c[k] = acc / whole(k);
+      S dk{};
+      int j = 0;
+      for (; j < k - j; ++j) dk = dk + c[j] * c[k - j];
+      dk = whole(2) * dk;
+      if (j == k - j) dk = dk + sqr(c[j]);
+      d[k] = dk;
+      break;
+    }
+    case op::atan: {
+      // q c' = a' with q = 1 + a^2.
+      S* q = at(s.aux);
+      {
+        S qk{};
+        int j = 0;
+        for (; j < k - j; ++j) qk = qk + a[j] * a[k - j];
+        qk = whole(2) * qk;
+        if (j == k - j) qk = qk + sqr(a[j]);
+        q[k] = k == 0 ? qk + interval(1.0) : qk;
+      }
+      if (k == 0) {
+        c[0] = atan(a[0]);
+        break;
+      }
+      S acc = whole(k) * a[k];
+      for (int j = 1; j < k; ++j) acc = acc - (whole(j) * c[j]) * q[k - j];
+      c[k] = acc / (whole(k) * q[0]);
+      break;
+    }
+  }
+  return true;
+}
+
+// sum_{l=m..top} b_l t^(l-m) for every m, by Horner's rule from the top: the
+// part of b above degree m - 1, divided by t^m, over every t in range.
+void tails(const interval* b, int top, const interval& range, std::vector<interval>& out) {
+  out.resize(static_cast<std::size_t>(top) + 1);
+  out[static_cast<std::size_t>(top)] = b[top];
+  for (int m = top - 1; m >= 0; --m) {
+    out[static_cast<std::size_t>(m)] = b[m] + range * out[static_cast<std::size_t>(m) + 1];
+  }
+}
+
+// The top coefficient (index top) of the operation s in the arithmetic of
+// series with a remainder: a series a_0 + ... + a_(top-1) t^(top-1) + A(t) t^top
+// stands for every function whose remainder A takes its values in a_top over
+// the range of t. Coefficients below top are exact Taylor coefficients.
+// False for an operation without such a rule, or a divisor whose range holds 0.
+bool top_coefficient(const step& s, int top, const interval& range,
+                     const std::function<interval*(int)>& at, std::vector<interval>& tail) {
+  interval* c = at(s.out);
+  const interval* a = at(s.a);
+  switch (s.kind) {
+    case op::add:
+    case op::sub:
+    case op::neg:
+    case op::shift:
+    case op::scale:
+    case op::divide_by:
+      // Linear: the remainder maps as the coefficients do (shift moves only
+      // the constant term).
+      return coefficient<interval>(s, top, at);
+    case op::mul:
+    case op::sqr: {
+      // a b - (its terms below top) = t^top sum_{j=0..top} a_j tail_b(top - j).
+      const interval* b = s.kind == op::mul ? at(s.b) : a;
+      tails(b, top, range, tail);
+      interval acc = a[0] * tail[static_cast<std::size_t>(top)];
+      for (int j = 1; j <= top; ++j) acc += a[j] * tail[static_cast<std::size_t>(top - j)];
+      c[top] = acc;
+      return true;
+    }
+    case op::div: {
+      // From c b = a: A = sum_{j<top} c_j tail_b(top - j) + C b(t).
+      const interval* b = at(s.b);
+      tails(b, top, range, tail);
+      if (!safe_divisor(tail[0])) return false;
+      interval acc = a[top];
+      for (int j = 0; j < top; ++j) acc -= c[j] * tail[static_cast<std::size_t>(top - j)];
+      c[top] = acc / tail[0];
+      return true;
+    }
+    case op::sqrt:
+    case op::exp:
+    case op::log:
+    case op::sin_cos:
+    case op::sinh_cosh:
+    case op::tan:
+    case op::atan:
+      return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool taylor_program::polynomial() const {
+  for (const step& s : steps_) {
+    switch (s.kind) {
+      case op::add:
+      case op::sub:
+      case op::neg:
+      case op::shift:
+      case op::scale:
+      case op::divide_by:
+      case op::mul:
+      case op::sqr:
+      case op::div:
+        break;
+      case op::sqrt:
+      case op::exp:
+      case op::log:
+      case op::sin_cos:
+      case op::sinh_cosh:
+      case op::tan:
+      case op::atan:
+        return false;
+    }
+  }
+  return true;
+}
+
+bool taylor_program::picard_remainder(std::span<const interval> p, std::span<const interval> rem,
+                                      int order, const interval& range,
+                                      std::vector<interval>& out) const {
+  const int top = order + 1;
+  const std::size_t len = static_cast<std::size_t>(top) + 1;
+  std::vector<interval>& w = work_interval_;
+  w.assign(static_cast<std::size_t>(registers_) * len, interval());
+  const std::function<interval*(int)> at = [&](int reg) {
+    return w.data() + static_cast<std::size_t>(reg) * len;
+  };
+  for (int i = 0; i < n_; ++i) {
+    for (int k = 0; k <= order; ++k) {
+      at(i)[k] = p[static_cast<std::size_t>(i) * (len - 1) + static_cast<std::size_t>(k)];
+    }
+    at(i)[top] = rem[static_cast<std::size_t>(i)];
+  }
+  for (const auto& [reg, value] : constants_) at(reg)[0] = value;
+  for (int k = 0; k <= order; ++k) {
+    for (const step& s : steps_) {
+      if (!coefficient<interval>(s, k, at)) return false;
+    }
+  }
+  std::vector<interval> tail;
+  for (const step& s : steps_) {
+    if (!top_coefficient(s, top, range, at, tail)) return false;
+  }
+  // The integral of f(y): degree k of f gives degree k + 1; the remainder
+  // G(s) s^top integrates to t^(top+1) G~ / (top + 1), G~ in G's range.
+  out.resize(static_cast<std::size_t>(n_));
+  for (int i = 0; i < n_; ++i) {
+    const interval* g = at(rhs_[static_cast<std::size_t>(i)]);
+    out[static_cast<std::size_t>(i)] = g[order] / whole(top) + range * (g[top] / whole(top + 1));
+  }
+  return true;
+}
+
 // Coefficient k of every operation needs coefficients 0..k of its operands and
 // 0..k-1 of itself; the components' coefficient k + 1 is f's coefficient k over
 // k + 1. So one sweep per k over the list, in order, computes everything.
@@ -254,150 +534,7 @@ bool taylor_program::run(std::span<const S> x0, int order, std::vector<S>& out,
   for (const auto& [reg, value] : constants_) at(reg)[0] = S{} + value;
   for (int k = 0; k <= order; ++k) {
     for (const step& s : steps_) {
-      S* c = at(s.out);
-      const S* a = at(s.a);
-      switch (s.kind) {
-        case op::add:
-          c[k] = a[k] + at(s.b)[k];
-          break;
-        case op::sub:
-          c[k] = a[k] - at(s.b)[k];
-          break;
-        case op::neg:
-          c[k] = -a[k];
-          break;
-        case op::shift:
-          c[k] = k == 0 ? a[0] + s.c : a[k];
-          break;
-        case op::scale:
-          c[k] = s.c * a[k];
-          break;
-        case op::divide_by:
-          c[k] = a[k] / s.c;
-          break;
-        case op::mul: {
-          const S* b = at(s.b);
-          S acc = a[0] * b[k];
-          for (int j = 1; j <= k; ++j) acc = acc + a[j] * b[k - j];
-          c[k] = acc;
-          break;
-        }
-        case op::div: {
-          const S* b = at(s.b);
-          if (k == 0 && !safe_divisor(value_of(b[0]))) return false;
-          S acc = a[k];
-          for (int j = 0; j < k; ++j) acc = acc - c[j] * b[k - j];
-          c[k] = acc / b[0];
-          break;
-        }
-        case op::sqr: {
-          // Pairs of distinct terms once, doubled; the middle term a square
-          // (tighter than a product of two independent factors).
-          S acc{};
-          int j = 0;
-          for (; j < k - j; ++j) acc = acc + a[j] * a[k - j];
-          acc = whole(2) * acc;
-          if (j == k - j) acc = acc + sqr(a[j]);
-          c[k] = acc;
-          break;
-        }
-        case op::sqrt: {
-          if (k == 0) {
-            if (!(value_of(a[0]).inf() > 0.0)) return false;
-            c[0] = sqrt(a[0]);
-            break;
-          }
-          S acc{};
-          int j = 1;
-          for (; j < k - j; ++j) acc = acc + c[j] * c[k - j];
-          acc = whole(2) * acc;
-          if (j == k - j) acc = acc + sqr(c[j]);
-          c[k] = (a[k] - acc) / (whole(2) * c[0]);
-          break;
-        }
-        case op::exp: {
-          if (k == 0) {
-            c[0] = exp(a[0]);
-            break;
-          }
-          S acc{};
-          for (int j = 0; j < k; ++j) acc = acc + (whole(k - j) * c[j]) * a[k - j];
-          c[k] = acc / whole(k);
-          break;
-        }
-        case op::log: {
-          if (k == 0) {
-            if (!(value_of(a[0]).inf() > 0.0)) return false;
-            c[0] = log(a[0]);
-            break;
-          }
-          S acc = whole(k) * a[k];
-          for (int j = 1; j < k; ++j) acc = acc - (whole(j) * c[j]) * a[k - j];
-          c[k] = acc / (whole(k) * a[0]);
-          break;
-        }
-        case op::sin_cos:
-        case op::sinh_cosh: {
-          // s' = g a', g' = -s a' (hyperbolic: g' = s a').
-          S* g = at(s.aux);
-          const bool hyperbolic = s.kind == op::sinh_cosh;
-          if (k == 0) {
-            c[0] = hyperbolic ? sinh(a[0]) : sin(a[0]);
-            g[0] = hyperbolic ? cosh(a[0]) : cos(a[0]);
-            break;
-          }
-          S sk{};
-          S gk{};
-          for (int j = 0; j < k; ++j) {
-            const S da = whole(k - j) * a[k - j];
-            sk = sk + g[j] * da;
-            gk = gk + c[j] * da;
-          }
-          c[k] = sk / whole(k);
-          g[k] = (hyperbolic ? gk : -gk) / whole(k);
-          break;
-        }
-        case op::tan: {
-          // c' = d a' with d = 1 + c^2.
-          S* d = at(s.aux);
-          if (k == 0) {
-            if (!safe_divisor(cos(value_of(a[0])))) return false;
-            c[0] = tan(a[0]);
-            d[0] = sqr(c[0]) + interval(1.0);
-            break;
-          }
-          S acc{};
-          for (int j = 0; j < k; ++j) acc = acc + (whole(k - j) * d[j]) * a[k - j];
-          c[k] = acc / whole(k);
-          S dk{};
-          int j = 0;
-          for (; j < k - j; ++j) dk = dk + c[j] * c[k - j];
-          dk = whole(2) * dk;
-          if (j == k - j) dk = dk + sqr(c[j]);
-          d[k] = dk;
-          break;
-        }
-        case op::atan: {
-          // q c' = a' with q = 1 + a^2.
-          S* q = at(s.aux);
-          {
-            S qk{};
-            int j = 0;
-            for (; j < k - j; ++j) qk = qk + a[j] * a[k - j];
-            qk = whole(2) * qk;
-            if (j == k - j) qk = qk + sqr(a[j]);
-            q[k] = k == 0 ? qk + interval(1.0) : qk;
-          }
-          if (k == 0) {
-            c[0] = atan(a[0]);
-            break;
-          }
-          S acc = whole(k) * a[k];
-          for (int j = 1; j < k; ++j) acc = acc - (whole(j) * c[j]) * q[k - j];
-          c[k] = acc / (whole(k) * q[0]);
-          break;
-        }
-      }
+      if (!coefficient<S>(s, k, at)) return false;
     }
     if (k < order) {
       for (int i = 0; i < n_; ++i)

@@ -41,6 +41,25 @@ class taylor_program {
   bool series(std::span<const interval> x0, int order, std::vector<interval>& out) const;
   bool series(std::span<const dual> x0, int order, std::vector<dual>& out) const;
 
+  // True when every operation is a sum, difference, product, quotient, square or
+  // integer power (the right-hand side is a rational function): then
+  // picard_remainder applies.
+  bool polynomial() const;
+
+  // Picard's operator on a set of functions, for a polynomial right-hand side.
+  // p holds, for each component i, coefficients p[i*(order+1) + k], k = 0..order,
+  // that enclose the solution's Taylor coefficients; the set is every y with
+  // y_i(t) = sum_k c_ik t^k + Y_i(t) t^(order+1), c_ik in those enclosures,
+  // Y_i(t) in rem[i], for t in range = [0, h]. out[i] encloses the same kind of
+  // remainder for y(0) + integral_0^t f(y(s)) ds, so when out lies in rem the
+  // operator maps the set into itself, and the solution (its fixed point)
+  // has a remainder in out. Coefficient order + 1 of f's composition is
+  // computed from p alone, so out is nearly as tight as the Taylor coefficient
+  // at the start. False on a division by a range that holds 0, or when the
+  // right-hand side is not polynomial.
+  bool picard_remainder(std::span<const interval> p, std::span<const interval> rem, int order,
+                        const interval& range, std::vector<interval>& out) const;
+
   // What each operation computes. One kind per recurrence.
   enum class op : unsigned char {
     add,        // a + b
