@@ -23,6 +23,12 @@ constexpr const char* kUsage =
     "usage: odebounds --eq NAME=RHS... --init NAME=VALUE... --t T [--order K] [--json] "
     "[--progress]";
 
+// Below order 4 the steps that keep each one's truncation error at the
+// rounding errors' size are too short to reach any time; past 60 the
+// coefficients cost more than they save.
+constexpr int kLowestOrder = 4;
+constexpr int kHighestOrder = 60;
+
 struct options {
   std::vector<std::pair<std::string, std::string>> equations;
   std::vector<std::pair<std::string, std::string>> inits;
@@ -66,8 +72,9 @@ std::string parse(int argc, char** argv, options& o) {
     } else if (a == "--order") {
       char* end = nullptr;
       const long k = std::strtol(value.c_str(), &end, 10);
-      if (value.empty() || *end != '\0' || k < 1 || k > 60) {
-        return "--order " + value + ": an integer from 1 to 60 is needed";
+      if (value.empty() || *end != '\0' || k < kLowestOrder || k > kHighestOrder) {
+        return "--order " + value + ": an integer from " + std::to_string(kLowestOrder) + " to " +
+               std::to_string(kHighestOrder) + " is needed";
       }
       o.order = static_cast<int>(k);
     } else {
