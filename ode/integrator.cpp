@@ -62,11 +62,11 @@ double magnitude(const interval& x) {
   return std::max(std::fabs(x.inf()), std::fabs(x.sup()));
 }
 
-// sum_{k=0..last} c[k * stride] t^k by Horner's rule: encloses the polynomial's
-// values for every t in t and every coefficient in its interval.
-interval horner(const interval* c, int last, const interval& t, std::size_t stride = 1) {
-  interval s = c[static_cast<std::size_t>(last) * stride];
-  for (int k = last - 1; k >= 0; --k) s = c[static_cast<std::size_t>(k) * stride] + t * s;
+// sum_{k=0..last} c[k] t^k by Horner's rule: encloses the polynomial's values
+// for every t in t and every coefficient in its interval.
+interval horner(const interval* c, int last, const interval& t) {
+  interval s = c[last];
+  for (int k = last - 1; k >= 0; --k) s = c[k] + t * s;
   return s;
 }
 
@@ -164,10 +164,11 @@ class lohner {
   const std::vector<interval>& box() const { return box_; }
 
   // The series at the centre and over the box, which do not depend on the step
-  // size. False when f is undefined or not smooth on the box.
-  bool prepare() {
+  // size: domain when f is undefined or not smooth on the box, unbounded when a
+  // coefficient overflows.
+  failure prepare() {
     std::vector<interval> centre(centre_.begin(), centre_.end());
-    if (!f_.series(std::span<const interval>(centre), order_, point_)) return false;
+    if (!f_.series(std::span<const interval>(centre), order_, point_)) return failure::domain;
     derivatives_.assign(static_cast<std::size_t>(n_), {});
     std::vector<dual> x(static_cast<std::size_t>(n_));
     for (int j = 0; j < n_; ++j) {
@@ -176,15 +177,13 @@ class lohner {
                                           interval(i == j ? 1.0 : 0.0)};
       }
       std::vector<dual>& d = derivatives_[static_cast<std::size_t>(j)];
-      if (!f_.series(std::span<const dual>(x), order_, d)) return false;
+      if (!f_.series(std::span<const dual>(x), order_, d)) return failure::domain;
     }
     over_box_.resize(derivatives_[0].size());
     for (std::size_t k = 0; k < over_box_.size(); ++k) over_box_[k] = derivatives_[0][k].v;
-    return bounded(point_) && bounded(over_box_);
+    return bounded(point_) && bounded(over_box_) ? failure::none : failure::unbounded;
   }
 
-  // The step size the coefficients at the centre suggest: the last two
-  // coefficients' terms, |c_k| h^k, about the last bit of the state's size.
   // The factor by which the last step refused for its remainder asks to shrink.
   double shrink() const { return shrink_; }
 
@@ -198,6 +197,8 @@ class lohner {
   // Taylor polynomial itself.
   double remainder_tolerance() const { return 0x1p-50 * scale(); }
 
+  // The step size the coefficients at the centre suggest: the last two
+  // coefficients' terms, |c_k| h^k, about the last bit of the state's size.
   double proposed_step() const {
     const double tolerance = 0x1p-53 * scale();
     double h = INFINITY;
@@ -445,7 +446,9 @@ ode_outcome integrate(const taylor_program& f, const std::vector<interval>& x0, 
       last = true;
     }
     const double target = last ? t_end_hi : t_end_lo;
-    if (!state.prepare()) return stop(ode_stop::undefined);
+    const failure before = state.prepare();
+    if (before == failure::domain) return stop(ode_stop::undefined);
+    if (before == failure::unbounded) return stop(ode_stop::blow_up);
     double h = std::min(state.proposed_step(), target - t);
     failure seen = failure::none;
     int retries = 0;
