@@ -4,9 +4,7 @@
 
 #include <charconv>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <limits>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -15,79 +13,10 @@
 
 #include "ode/decimal.h"
 #include "ode/integrator.h"
+#include "ode/options.h"
 #include "ode/system.h"
 
 namespace {
-
-constexpr const char* kUsage =
-    "usage: odebounds --eq NAME=RHS... --init NAME=VALUE... --t T [--order K] [--json] "
-    "[--progress]";
-
-// Below order 4 the steps that keep each one's truncation error at the
-// rounding errors' size are too short to reach any time; past 60 the
-// coefficients cost more than they save.
-constexpr int kLowestOrder = 4;
-constexpr int kHighestOrder = 60;
-
-struct options {
-  std::vector<std::pair<std::string, std::string>> equations;
-  std::vector<std::pair<std::string, std::string>> inits;
-  std::string t;
-  int order = 24;
-  bool json = false;
-  bool progress = false;
-};
-
-// "name=text" split at its first '='; nothing without one.
-std::optional<std::pair<std::string, std::string>> split(const std::string& s) {
-  const std::size_t at = s.find('=');
-  if (at == std::string::npos) return std::nullopt;
-  std::string name = s.substr(0, at);
-  while (!name.empty() && name.back() == ' ') name.pop_back();
-  while (!name.empty() && name.front() == ' ') name.erase(name.begin());
-  return std::pair{name, s.substr(at + 1)};
-}
-
-// The options, or the one-line reason they are refused.
-std::string parse(int argc, char** argv, options& o) {
-  bool have_t = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--json") {
-      o.json = true;
-      continue;
-    }
-    if (a == "--progress") {
-      o.progress = true;
-      continue;
-    }
-    if (a != "--eq" && a != "--init" && a != "--t" && a != "--order") {
-      return "unknown option " + a + " (" + kUsage + ")";
-    }
-    if (i + 1 >= argc) return a + " needs a value";
-    const std::string value = argv[++i];
-    if (a == "--t") {
-      o.t = value;
-      have_t = true;
-    } else if (a == "--order") {
-      char* end = nullptr;
-      const long k = std::strtol(value.c_str(), &end, 10);
-      if (value.empty() || *end != '\0' || k < kLowestOrder || k > kHighestOrder) {
-        return "--order " + value + ": an integer from " + std::to_string(kLowestOrder) + " to " +
-               std::to_string(kHighestOrder) + " is needed";
-      }
-      o.order = static_cast<int>(k);
-    } else {
-      const auto pair = split(value);
-      if (!pair)
-        return a + " " + value + ": NAME=" + (a == "--eq" ? "RHS" : "VALUE") + " is needed";
-      (a == "--eq" ? o.equations : o.inits).push_back(*pair);
-    }
-  }
-  if (o.equations.empty()) return std::string("no --eq (") + kUsage + ")";
-  if (!have_t) return "no --t";
-  return "";
-}
 
 // A bound printed in the fewest significant digits that still read back as the
 // same double, rounded toward the outside: a lower bound is printed at or below
@@ -146,8 +75,8 @@ void print(std::ostream& out, bool json, const ode_system& s, std::size_t shown,
 }  // namespace
 
 int run_odebounds(int argc, char** argv, std::ostream& out, std::ostream& err) {
-  options o;
-  const std::string fault = parse(argc, argv, o);
+  odebounds_options o;
+  const std::string fault = parse_options(argc, argv, o);
   if (!fault.empty()) {
     err << "odebounds: " << fault << "\n";
     return 2;

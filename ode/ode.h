@@ -10,6 +10,7 @@
 #include "ode/dual.h"
 #include "ode/integrator.h"
 #include "ode/matrix.h"
+#include "ode/options.h"
 #include "ode/system.h"
 #include "ode/taylor_program.h"
 

@@ -8,7 +8,6 @@
 
 #include "expression/node_kinds.h"
 #include "expression/parse.h"
-#include "expression/tree.h"
 
 namespace {
 
