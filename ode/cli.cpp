@@ -53,9 +53,11 @@ std::string time_text(double t) {
   return std::string(buffer, r.ptr);
 }
 
-void print(std::ostream& out, bool json, const ode_system& s, std::size_t shown,
+// The results at time t: the final time as the double nearest to the text
+// given (the enclosure holds between the two doubles around it), or the last
+// time reached.
+void print(std::ostream& out, bool json, const ode_system& s, std::size_t shown, double t,
            const ode_outcome& r, double seconds) {
-  const double t = r.t_lo;
   if (!json) {
     out << "t = " << time_text(t) << "\n";
     for (std::size_t i = 0; i < shown; ++i)
@@ -141,7 +143,7 @@ int run_odebounds(int argc, char** argv, std::ostream& out, std::ostream& err) {
   if (o.progress) err << "\rodebounds: t = " << time_text(r.t_lo) << ", " << r.steps << " steps\n";
   switch (r.stop) {
     case ode_stop::reached:
-      print(out, o.json, *system, shown, r, seconds);
+      print(out, o.json, *system, shown, std::strtod(o.t.c_str(), nullptr), r, seconds);
       return 0;
     case ode_stop::undefined:
       err << "odebounds: a right-hand side is undefined or not smooth on the enclosure at t = "
@@ -150,12 +152,12 @@ int run_odebounds(int argc, char** argv, std::ostream& out, std::ostream& err) {
     case ode_stop::blow_up:
       err << "odebounds: the enclosure blew up after t = " << time_text(r.t_lo)
           << "; the last enclosure reached follows\n";
-      print(out, o.json, *system, shown, r, seconds);
+      print(out, o.json, *system, shown, r.t_lo, r, seconds);
       return 3;
     case ode_stop::step_floor:
       err << "odebounds: the step size fell below " << time_text(r.floor)
           << " at t = " << time_text(r.t_lo) << "; the last enclosure reached follows\n";
-      print(out, o.json, *system, shown, r, seconds);
+      print(out, o.json, *system, shown, r.t_lo, r, seconds);
       return 3;
   }
   return 3;

@@ -1,6 +1,7 @@
 // Validated integration of an autonomous system x' = f(x) from a box of initial
-// values at time 0 to a final time, by interval Taylor series with a
-// QR-preconditioned mean-value form (Lohner's method) against the wrapping effect.
+// values at time 0 to a final time, by interval Taylor series and the
+// mean-value form, with the set carried as noise columns and a QR-preconditioned
+// part (Lohner's method) against the wrapping effect.
 #ifndef ODE_INTEGRATOR_H
 #define ODE_INTEGRATOR_H
 

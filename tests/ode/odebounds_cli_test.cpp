@@ -87,6 +87,16 @@ TEST(OdeboundsCli, DecimalStartAndJson) {
   EXPECT_EQ(r.out.back(), '\n');
 }
 
+// A final time between two doubles is printed as written, and the enclosure
+// holds the solution at the decimal time itself: x' = -x from 1 at t = 1/10.
+TEST(OdeboundsCli, DecimalFinalTime) {
+  const outcome r = run({"--eq", "x=-x", "--init", "x=1", "--t", "0.1"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("t = 0.1\n", 0), 0u) << r.out;
+  EXPECT_TRUE(
+      printed_holds(bracket_of(r.out, "x", false), (exact(-1.0) / exact(10.0)).map(mpfr_exp)));
+}
+
 // The time as a component's right-hand side and a box start: y' = -t y from
 // [1, 2] is y0 e^(-t^2/2).
 TEST(OdeboundsCli, TimeAndBox) {
