@@ -144,12 +144,14 @@ class compiler : public TreeVisitor {
           error_ = "an exponent that reads a component (only constant integer powers)";
           return {};
         }
-        const std::optional<int> n = integer_exponent(b.value.sup());
-        if (!n) {
-          error_ = "an exponent without an integer value";
+        // The language's exponent: the value truncated toward zero, so an
+        // enclosure that meets two whole numbers leaves the power undecided.
+        const std::optional<exponent_span> n = integer_exponents(b.value.inf(), b.value.sup());
+        if (!n || n->first != n->last) {
+          error_ = "an exponent without one integer value";
           return {};
         }
-        return integer_power(a, *n);
+        return integer_power(a, n->first);
       }
       case Kind::Negation:
         return result(op::neg, a.reg);
@@ -174,7 +176,7 @@ class compiler : public TreeVisitor {
       case Kind::HypSine:
         return result(op::sinh_cosh, a.reg, -1, interval(), true);
       case Kind::Constant:
-        return slot{true, interval(node.value), -1};
+        return slot{true, apply_rule(kind, node, domain(), interval(), interval()), -1};
       case Kind::Variable:
         for (std::size_t k = 0; k < names_.size(); ++k) {
           if (names_[k] == node.symbol) return slot{false, interval(), static_cast<int>(k)};

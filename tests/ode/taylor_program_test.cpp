@@ -207,6 +207,16 @@ TEST(TaylorProgram, PicardRemainder) {
   EXPECT_FALSE(image[0].subset(too_small[0])) << image[0];
 }
 
+// A decimal constant is the language's enclosure of it, not its nearest double:
+// x' = 0.1 has the slope 1/10 itself.
+TEST(TaylorProgram, DecimalConstantsEnclosed) {
+  const ode_system s = system_of({{"x", "0.1"}});
+  std::vector<interval> out;
+  ASSERT_TRUE(s.program.series(std::vector<interval>{interval(0.0)}, 2, out));
+  EXPECT_TRUE((exact(1.0) / exact(10.0)).inside(out[1])) << out[1];
+  EXPECT_FALSE(out[1].isPoint());
+}
+
 // Right-hand sides that cannot be integrated are refused when the system is
 // made, each with its own reason.
 TEST(TaylorProgram, Refusals) {
@@ -214,6 +224,7 @@ TEST(TaylorProgram, Refusals) {
       cases = {
           {{{"x", "y"}}, "unknown name y"},
           {{{"x", "x^y"}, {"y", "1"}}, "exponent that reads a component"},
+          {{{"x", "x^(0.1*30)"}}, "exponent without one integer value"},
           {{{"x", "x+ln(0-1)"}}, "constant part has no finite value"},
           {{{"x", "x+1/0"}}, "constant part has no finite value"},
           {{{"x", "x+"}}, "does not parse"},
