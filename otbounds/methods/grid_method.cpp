@@ -270,6 +270,7 @@ transport_bounds grid_bounds(const transport_problem& problem, int n, const std:
     lp.written = write_transport_lp(lp_file, ka, kb, 1.0 / kMassScale, lo, lp.error);
     clock.stop();
   }
+  progress.level("grid n=" + std::to_string(cells), result.value);
   progress.finish();
   return result;
 }
