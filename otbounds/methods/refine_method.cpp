@@ -357,6 +357,11 @@ transport_bounds refine_bounds(const transport_problem& problem, double tol,
                 " arcs in the last programme)";
   if (!std::isfinite(best.inf()) || !std::isfinite(best.sup())) {
     result.note += "; no finite bound where the cost has no bounded enclosure on the square";
+  } else if (!(best.width() <= tol)) {
+    char width_text[32];
+    std::snprintf(width_text, sizeof width_text, "%.2g", best.width());
+    result.note +=
+        std::string("; stopped above the tolerance: width ") + width_text + " on the largest grid";
   }
   return result;
 }
