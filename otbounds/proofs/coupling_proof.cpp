@@ -1,5 +1,6 @@
 #include "otbounds/proofs/coupling_proof.h"
 
+#include <cmath>
 #include <sstream>
 #include <vector>
 
