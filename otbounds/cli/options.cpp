@@ -39,6 +39,18 @@ std::string trimmed(const std::string& text) {
   return text.substr(first, last - first);
 }
 
+// The long options that name begins (an abbreviation), or name alone when it is
+// one of them whole.
+std::vector<std::string> options_begun_by(const std::string& name) {
+  std::vector<std::string> found;
+  for (const option& o : kLongOptions) {
+    if (o.name == nullptr) continue;
+    if (name == o.name) return {name};
+    if (std::string(o.name).rfind(name, 0) == 0) found.push_back(o.name);
+  }
+  return found;
+}
+
 // getopt_long answers "--json=1" as an unknown option with optopt set to the
 // option's code; say instead that the option takes no value.
 bool takes_no_value(int code) {
@@ -227,6 +239,14 @@ std::string parse_options(int argc, char** argv, options& out) {
         if (arg.rfind("--", 0) == 0 && equals != std::string::npos && takes_no_value(optopt)) {
           return cut(arg.substr(0, equals)) + ": the option takes no value";
         }
+        if (arg.rfind("--", 0) == 0 && arg.size() > 2) {
+          const std::vector<std::string> begun = options_begun_by(arg.substr(2, equals - 2));
+          if (begun.size() > 1) {
+            std::string names;
+            for (const std::string& name : begun) names += (names.empty() ? "--" : ", --") + name;
+            return cut(arg.substr(0, equals)) + ": ambiguous abbreviation of " + names;
+          }
+        }
         return cut(arg) + ": unknown option";
       }
     }
@@ -269,7 +289,8 @@ cost = (x-y)^2, whose exact value is 2/105.
   --json            print the result as one JSON object (keys lower, upper,
                     width, method, n, cells or pieces, eps, seconds, note,
                     phases)
-  --progress        show a progress bar on standard error
+  --progress        show the progress on standard error: a bar redrawn in
+                    place on a terminal, else one line per phase
   -h, --help        print this help and exit
 
 Texts use the toolkit's expression language: + - * / ^ ( ), sin cos exp ln sqrt

@@ -42,11 +42,11 @@ std::string details(const transport_problem& problem, const problem_texts& texts
 
 }  // namespace
 
-int run_otbounds(int argc, char** argv, std::ostream& out, std::ostream& err) {
+int run_otbounds(int argc, char** argv, std::ostream& out, std::ostream& err, bool err_terminal) {
   options opts;
   const std::string fault = parse_options(argc, argv, opts);
   if (!fault.empty()) {
-    err << "otbounds: " << fault << "\nTry 'otbounds --help' for more information.\n";
+    err << "otbounds: " << fault << " (otbounds --help lists the options)\n";
     return 2;
   }
   if (opts.help) {
@@ -65,7 +65,7 @@ int run_otbounds(int argc, char** argv, std::ostream& out, std::ostream& err) {
   }
   clock.stop();
 
-  progress_bar progress(opts.progress ? &err : nullptr);
+  progress_bar progress(opts.progress ? &err : nullptr, err_terminal);
   const method_decision decision = decide_method(
       problem, {opts.method, opts.n, opts.tol, !opts.lp_file.empty()}, clock, progress);
   if (decision.method == nullptr) {
@@ -85,7 +85,7 @@ int run_otbounds(int argc, char** argv, std::ostream& out, std::ostream& err) {
   }
   if (!opts.lp_file.empty() && !lp.written) {
     // The writer's message names the file and the system's reason.
-    err << "otbounds: --lp: " << (lp.error.empty() ? "cannot write " + cut(opts.lp_file) : lp.error)
+    err << "otbounds: --lp: " << lp.action << " " << quoted(opts.lp_file) << ": " << lp.reason
         << "\n";
     return 1;
   }

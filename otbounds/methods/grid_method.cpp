@@ -267,7 +267,9 @@ transport_bounds grid_bounds(const transport_problem& problem, int n, const std:
   lp = lp_outcome();
   if (!lp_file.empty()) {
     clock.start("LP file");
-    lp.written = write_transport_lp(lp_file, ka, kb, 1.0 / kMassScale, lo, lp.error);
+    lp = write_transport_lp(lp_file, ka, kb, 1.0 / kMassScale, [&](std::size_t i, std::size_t j) {
+      return i < held_rows ? lo[i * cells + j] : costs.at(i, j).inf();
+    });
     clock.stop();
   }
   progress.finish();

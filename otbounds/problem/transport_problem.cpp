@@ -109,12 +109,18 @@ std::string check_formula(const std::string& option, const std::string& text,
                           const std::set<std::string>& allowed, const std::string& allowed_text,
                           expression& out) {
   if (!parse_completely(text, out)) {
+    if (last_parse_outcome().status == parse_status::stack_exhausted) {
+      // The grammar's stack has a fixed size: deep nesting is refused by the
+      // parser, whatever the formula would mean.
+      return option + ": " + quoted(text) +
+             " is nested deeper than the parser's fixed stack of 200 entries allows";
+    }
     return option + ": " + quoted(text) + " is not a formula of the expression language";
   }
   bool partial = false;
   for (const std::string& name : all_names(out.tree, root_of(out.tree), partial)) {
     if (allowed.count(name) == 0) {
-      return option + ": " + quoted(text) + " uses the variable " + name + "; only " +
+      return option + ": " + quoted(text) + " uses the variable " + cut(name) + "; only " +
              allowed_text + " may appear";
     }
   }
@@ -144,6 +150,18 @@ std::string check_density(const std::string& option, const std::string& var, con
     }
     const interval v = integral.range(p.a, p.b);
     const std::string where = var + " in [" + number(p.a) + ", " + number(p.b) + "]";
+    if (!bounded(v)) {
+      // 0/0 or sqrt(-1) is undefined rather than unbounded: say which operation.
+      const interval side(p.a, p.b);
+      bool certain = false;
+      const std::string fault = var == "x"
+                                    ? definition_fault(f.tree, side, interval(0.0), &certain)
+                                    : definition_fault(f.tree, interval(0.0), side, &certain);
+      if (certain) {
+        return option + ": the density " + quoted(f.text) + " is undefined for " + where + ": " +
+               fault;
+      }
+    }
     if (v.isEmpty()) {
       return option + ": the density " + quoted(f.text) + " cannot be evaluated for " + where;
     }
@@ -161,10 +179,12 @@ std::string check_density(const std::string& option, const std::string& var, con
     pending.push_back({p.a, m, p.depth + 1});
   }
   const definition_region side = var == "x" ? definition_region::x_side : definition_region::y_side;
-  const std::string undefined = prove_defined(f.tree, side, kDepth, check_budget(f.tree));
+  bool certain = false;
+  const std::string undefined = prove_defined(f.tree, side, kDepth, check_budget(f.tree), &certain);
   if (!undefined.empty()) {
     return option + ": the density " + quoted(f.text) +
-           " is not proved defined on [0, 1]: " + undefined;
+           (certain ? " is undefined on [0, 1]: " : " is not proved defined on [0, 1]: ") +
+           undefined;
   }
   return std::string();
 }
@@ -221,11 +241,14 @@ std::string check_mass(const std::string& option, const expression& f,
 }
 
 std::string check_cost(const std::string& text, const expression& cost) {
-  const std::string fault =
-      prove_defined(cost.tree, definition_region::square, kCostDepth, check_budget(cost.tree));
+  bool certain = false;
+  const std::string fault = prove_defined(cost.tree, definition_region::square, kCostDepth,
+                                          check_budget(cost.tree), &certain);
   if (fault.empty()) return fault;
   return "--cost: " + quoted(text) +
-         " is not proved defined and bounded on the unit square: " + fault;
+         (certain ? " is undefined on the unit square: "
+                  : " is not proved defined and bounded on the unit square: ") +
+         fault;
 }
 
 }  // namespace
@@ -258,14 +281,6 @@ std::string load_problem(const problem_texts& texts, transport_problem& out, boo
     const density_integral integral(*f, var);
     fault = check_density(option, var, *f, integral);
     if (fault.empty()) fault = check_mass(option, *f, integral, normalise, *mass, *order);
-  }
-  if (fault.empty()) {
-    domain square;
-    square.intervals["x"] = interval(0.0, 1.0);
-    square.intervals["y"] = interval(0.0, 1.0);
-    if (eval_subtree(out.cost.tree, root_of(out.cost.tree), square).isEmpty()) {
-      fault = "--cost: " + quoted(texts.cost) + " cannot be evaluated on the unit square";
-    }
   }
   if (fault.empty()) fault = check_cost(texts.cost, out.cost);
   if (fault.empty() && normalise) {

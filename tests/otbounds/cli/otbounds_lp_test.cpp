@@ -54,7 +54,7 @@ TEST_F(OtboundsLpExport, AFailedWriteOrCloseExitsWithStatusOne) {
     EXPECT_EQ(o.status, 1);
     // One line: what could not be done to which file, and the system's reason.
     EXPECT_EQ(o.err.rfind("otbounds: --lp: cannot ", 0), 0u) << o.err;
-    EXPECT_NE(o.err.find(c.path + ": " + c.reason + "\n"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("\"" + c.path + "\": " + c.reason + "\n"), std::string::npos) << o.err;
     // The enclosure itself is still reported.
     EXPECT_NE(o.out.find("enclosure"), std::string::npos) << o.out;
   }
