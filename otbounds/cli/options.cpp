@@ -316,9 +316,12 @@ Examples:
   otbounds --mu "6*x*(1-x)" --cost "sqrt(sqr(x-y)+1)" --progress
   otbounds --mu "exp(x)/(2.718281828-1)" --normalise
 
-Exit status: 0 on success, 2 when an option or a text is rejected (one line on
-standard error naming the option; long texts are quoted cut), 1 when the LP
-file cannot be written.
+Exit status: 0 on success (both ends of the enclosure finite), 2 when an
+option or a text is rejected (one line on standard error naming the option;
+quoted texts are cut when long, control characters written as \n, \x1b),
+1 when the LP file cannot be written (an earlier file at that path is left as
+it was), 3 when an end of the enclosure could not be bounded (one line saying
+which end and why).
 )help";
   return text;
 }

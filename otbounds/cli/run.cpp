@@ -15,6 +15,7 @@
 #include "otbounds/problem/inexact_constants.h"
 #include "otbounds/problem/quoted_text.h"
 #include "otbounds/problem/transport_problem.h"
+#include "otbounds/proofs/bounded.h"
 
 namespace {
 
@@ -38,6 +39,25 @@ std::string details(const transport_problem& problem, const problem_texts& texts
     if (rounded.size() > 3) d += ", ...";
   }
   return d;
+}
+
+// Which end of the enclosure is not finite, why, and what the other end is.
+std::string unbounded_message(const transport_bounds& bounds) {
+  const bool lower = std::isfinite(bounds.value.inf());
+  const bool upper = std::isfinite(bounds.value.sup());
+  std::string m = "--method " + bounds.method + ": the ";
+  m += !lower && !upper ? "lower and upper ends" : !lower ? "lower end" : "upper end";
+  m += " of the enclosure could not be bounded: ";
+  if (!bounds.unbounded_why.empty()) {
+    m += bounds.unbounded_why;
+  } else if (bounds.method == "refine") {
+    m += "an enclosure of the cost or of a derivative refine needs is unbounded on some boxes";
+  } else {
+    m += "the enclosure of the cost over some pieces of the quadrature is unbounded";
+  }
+  if (lower) m += "; the lower end is " + decimal_down(bounds.value.inf(), 17);
+  if (upper) m += "; the upper end is " + decimal_up(bounds.value.sup(), 17);
+  return m;
 }
 
 }  // namespace
@@ -77,6 +97,10 @@ int run_otbounds(int argc, char** argv, std::ostream& out, std::ostream& err, bo
   transport_bounds bounds = run_decided(decision, problem, opts.lp_file, lp, progress);
   bounds.note += "; " + details(problem, opts.texts);
   bounds.phases.insert(bounds.phases.begin(), phases.begin(), phases.end());
+  if (!bounded(bounds.value)) {
+    err << "otbounds: " << unbounded_message(bounds) << "\n";
+    return 3;
+  }
 
   if (opts.json) {
     out << json_report(bounds);

@@ -49,7 +49,7 @@ bool objective_exponent(std::size_t n, double unit,
 }  // namespace
 
 lp_outcome write_transport_lp(const std::string& path, const std::vector<std::int64_t>& a,
-                              const std::vector<std::int64_t>& b, double unit,
+                              const std::vector<std::int64_t>& b, double unit, int cost_exponent,
                               const std::function<double(std::size_t, std::size_t)>& c) {
   lp_outcome outcome;
   const std::size_t n = a.size();
@@ -65,7 +65,9 @@ lp_outcome write_transport_lp(const std::string& path, const std::vector<std::in
   std::frexp(unit, &exponent);
   std::string note = "z_i_j: mass carried from x cell i to y cell j, in units of 2^" +
                      std::to_string(exponent - 1);
-  if (k > 0) note += "; objective: the transport cost times 2^-" + std::to_string(k);
+  if (k + cost_exponent > 0) {
+    note += "; objective: the transport cost times 2^-" + std::to_string(k + cost_exponent);
+  }
   cplex_writer out(path, "transport_grid", false, note);
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = 0; j < n; ++j)

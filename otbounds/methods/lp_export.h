@@ -21,7 +21,9 @@ struct lp_outcome {
 // b.size() >= 1, names numbered from 1: the transport programme with masses
 // counted in units of `unit` (a power of two), its objective divided by 2^k, the
 // smallest k >= 0 that keeps every coefficient within 1e30 (beyond which LP
-// solvers read infinity); the header comment states both units. Every
+// solvers read infinity); the header comment states both units, the objective's
+// as the transport cost times 2^-(k + cost_exponent), for costs c that are the
+// transport cost times 2^-cost_exponent. Every
 // coefficient written is exactly c(i, j) * unit * 2^-k, so the file's optimum
 // times 2^k is the programme's. The masses are written as the integers they
 // are, so when a and b have equal sums the file's programme is feasible in
@@ -30,7 +32,7 @@ struct lp_outcome {
 // all, and the outcome says why. The file is whole or absent
 // (lp/whole_file.h).
 lp_outcome write_transport_lp(const std::string& path, const std::vector<std::int64_t>& a,
-                              const std::vector<std::int64_t>& b, double unit,
+                              const std::vector<std::int64_t>& b, double unit, int cost_exponent,
                               const std::function<double(std::size_t, std::size_t)>& c);
 
 #endif

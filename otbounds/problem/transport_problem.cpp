@@ -16,6 +16,7 @@
 #include "otbounds/problem/density_integral.h"
 #include "otbounds/problem/quoted_text.h"
 #include "otbounds/proofs/bounded.h"
+#include "otbounds/proofs/cost_rewriting.h"
 #include "otbounds/proofs/definition_check.h"
 
 namespace {
@@ -240,10 +241,10 @@ std::string check_mass(const std::string& option, const expression& f,
   return std::string();
 }
 
-std::string check_cost(const std::string& text, const expression& cost) {
+std::string check_cost(const std::string& text, const expression& cost, interval& range) {
   bool certain = false;
   const std::string fault = prove_defined(cost.tree, definition_region::square, kCostDepth,
-                                          check_budget(cost.tree), &certain);
+                                          check_budget(cost.tree), &certain, &range);
   if (fault.empty()) return fault;
   return "--cost: " + quoted(text) +
          (certain ? " is undefined on the unit square: "
@@ -282,7 +283,22 @@ std::string load_problem(const problem_texts& texts, transport_problem& out, boo
     fault = check_density(option, var, *f, integral);
     if (fault.empty()) fault = check_mass(option, *f, integral, normalise, *mass, *order);
   }
-  if (fault.empty()) fault = check_cost(texts.cost, out.cost);
+  interval range;
+  if (fault.empty()) fault = check_cost(texts.cost, out.cost, range);
+  out.cost_exponent = 0;
+  if (fault.empty()) {
+    // The proof bounded every value: scale the cost down when that bound is so
+    // large that sums of costs could overflow.
+    const double size = std::max(std::fabs(range.inf()), std::fabs(range.sup()));
+    int exponent = 0;
+    std::frexp(size, &exponent);
+    if (exponent > kLargestCostExponent) {
+      out.cost_exponent = exponent - kLargestCostExponent;
+      const std::string given = out.cost.text;
+      out.cost = scaled_down(out.cost, out.cost_exponent);
+      out.cost.text = given;
+    }
+  }
   if (fault.empty() && normalise) {
     out.normalised = true;
   } else {

@@ -35,7 +35,7 @@ std::string operation_fault(Kind kind, const interval& u, const interval& w, boo
     case Kind::Power: {
       const std::optional<exponent_span> e = integer_exponents(w.inf(), w.sup());
       if (!e) return "an exponent that is not a whole number";
-      if (e->second < 0 && zero(u)) return surely("a negative power of 0");
+      if (e->last < 0 && zero(u)) return surely("a negative power of 0");
       return e->first < 0 && holds_zero(u) ? "a negative power of a number that may be 0" : "";
     }
     case Kind::Logarithm:
@@ -75,7 +75,7 @@ std::string number(double v) {
 }  // namespace
 
 std::string definition_fault(const std::vector<Node>& tree, const interval& bx, const interval& by,
-                             bool* certain) {
+                             bool* certain, interval* enclosure) {
   if (certain != nullptr) *certain = false;
   domain box;
   box.intervals["x"] = bx;
@@ -106,6 +106,7 @@ std::string definition_fault(const std::vector<Node>& tree, const interval& bx, 
     value[static_cast<std::size_t>(i)] = v;
   }
   if (tree.empty()) return "an empty formula";
+  if (enclosure != nullptr) *enclosure = value.back();
   return std::string();
 }
 
@@ -114,8 +115,9 @@ std::string definition_fault(const std::vector<Node>& tree, const interval& bx, 
 // enclosure inside the operation's domain means the operation is defined at every
 // point, and a finite enclosure bounds the value. The pieces cover the whole box.
 std::string prove_defined(const std::vector<Node>& tree, definition_region region,
-                          int depth_per_side, long max_boxes, bool* undefined) {
+                          int depth_per_side, long max_boxes, bool* undefined, interval* range) {
   if (undefined != nullptr) *undefined = false;
+  bool first = true;
   struct piece {
     interval x, y;
     int depth;  // bisections so far
@@ -131,8 +133,13 @@ std::string prove_defined(const std::vector<Node>& tree, definition_region regio
       return "too large to be checked within the budget of evaluations";
     }
     bool certain = false;
-    const std::string fault = definition_fault(tree, p.x, p.y, &certain);
-    if (fault.empty()) continue;
+    interval value;
+    const std::string fault = definition_fault(tree, p.x, p.y, &certain, &value);
+    if (fault.empty()) {
+      if (range != nullptr) *range = first ? value : range->hull(value);
+      first = false;
+      continue;
+    }
     if (certain && undefined != nullptr) *undefined = true;
     if (certain || p.depth >= deepest) {
       std::string where;

@@ -101,6 +101,71 @@ TEST(OtboundsHostile, EveryRefusalIsOneSafeLineThatNamesTheCause) {
   }
 }
 
+// A success is finite: a cost proved bounded whose sums overflow is scaled by a
+// power of two, and a grid cell whose enclosure is unbounded is split along the
+// pieces of the proof. References: tan(1.5) (MPFR, 20 digits), 1e308 * 2/105, and
+// 1e308 times the sin(3(x - y)) enclosure of refine at tol 1e-7 (wider than 1e-7,
+// so rounded outward to 9 digits here).
+TEST(OtboundsHostile, ASuccessHasFiniteBoundsThatEncloseTheCost) {
+  const double tan_1_5 = 14.101419947171719388;
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    double lo, hi;  // the enclosure must hold [lo, hi]
+  } cases[] = {
+      {"1e308 sin(3(x-y)) on the grid",
+       {"--method", "grid", "--cost", "1e308*sin(3*(x-y))"},
+       -8.59134555e306,
+       -8.59134066e306},
+      {"1e308 (x-y)^2, monotone",
+       {"--cost", "1e308*(x-y)^2", "--tol", "1e304"},
+       1.90476190476190476e306,
+       1.90476190476190477e306},
+      {"constant tan on a grid of 1",
+       {"--method", "grid", "-n", "1", "--cost", "tan(x-x+1.5)"},
+       tan_1_5,
+       tan_1_5},
+      {"constant tan on a grid of 4",
+       {"--method", "grid", "-n", "4", "--cost", "tan(x-x+1.5)"},
+       tan_1_5,
+       tan_1_5},
+      {"constant tan on a grid of 14",
+       {"--method", "grid", "-n", "14", "--cost", "tan(x-x+1.5)"},
+       tan_1_5,
+       tan_1_5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = c.args;
+    args.push_back("--json");
+    const cli_outcome o = run_cli(args);
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_LE(json_value(o.out, "lower"), c.lo) << o.out;
+    EXPECT_GE(json_value(o.out, "upper"), c.hi) << o.out;
+    // null (an infinite end) reads as 0 and fails one of the two above unless the
+    // reference straddles 0; say it outright too.
+    EXPECT_EQ(o.out.find("null, \"method\""), std::string::npos);
+    EXPECT_EQ(o.out.find("\"lower\": null"), std::string::npos);
+  }
+}
+
+TEST(OtboundsHostile, AnEndThatCannotBeBoundedExitsWithStatusThree) {
+  // refine needs enclosures of the cost on its boxes and does not split them.
+  const cli_outcome o = run_cli({"--method", "refine", "--cost", "tan(x-x+1.5)"});
+  EXPECT_EQ(o.status, 3);
+  EXPECT_EQ(o.out, "");
+  EXPECT_TRUE(one_safe_line(o.err)) << o.err;
+  EXPECT_EQ(o.err.rfind("otbounds: --method refine: the upper end of the enclosure could not be "
+                        "bounded: ",
+                        0),
+            0u)
+      << o.err;
+  // The end that was bounded is still a bound.
+  const std::size_t at = o.err.find("the lower end is ");
+  ASSERT_NE(at, std::string::npos) << o.err;
+  EXPECT_LE(std::strtod(o.err.c_str() + at + 17, nullptr), 14.101419947171719);
+}
+
 TEST(OtboundsHostile, TheReportWritesTheTextsOutOnItsFirstLine) {
   // A line end is a blank between tokens, so this text is accepted.
   const cli_outcome o = run_cli({"--mu", "1\n+0*x", "--method", "grid", "-n", "4"});

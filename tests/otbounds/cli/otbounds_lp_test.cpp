@@ -145,9 +145,10 @@ TEST_F(OtboundsLpExport, AnExactSolverFindsTheGridsLowerBoundHoweverLargeTheCost
 TEST_F(OtboundsLpExport, AProgrammeThatCannotBeWrittenExactlyIsNotWritten) {
   const std::string file = (folder_ / "grid.lp").string();
   std::ofstream(file) << "the earlier file\n";
-  // 1e-300 in units of 2^-40 and scaled below 1e30 is no longer a double.
+  // 1e-300 in units of 2^-40, scaled by the 2^-524 that brings 1e200 below 1e30,
+  // is no longer a double.
   const cli_outcome o =
-      run_cli({"--method", "grid", "-n", "10", "--cost", "1e300*(x-y)^2+1e-300", "--lp", file});
+      run_cli({"--method", "grid", "-n", "10", "--cost", "1e200*(x-y)^2+1e-300", "--lp", file});
   EXPECT_EQ(o.status, 1);
   EXPECT_NE(o.err.find("--lp: cannot write the programme exactly to \"" + file +
                        "\": the cost on cell (1, 1) cannot be written exactly"),
