@@ -13,15 +13,33 @@
 
 namespace {
 
-enum long_only : int { kMu = 256, kNu, kCost, kMethod, kTol, kLp, kJson, kProgress, kNormalise };
+enum long_only : int {
+  kMu = 256,
+  kNu,
+  kCost,
+  kMethod,
+  kTol,
+  kLp,
+  kJson,
+  kProgress,
+  kNormalise,
+  kTimeLimitOption
+};
 
 const option kLongOptions[] = {
-    {"mu", required_argument, nullptr, kMu},       {"nu", required_argument, nullptr, kNu},
-    {"cost", required_argument, nullptr, kCost},   {"method", required_argument, nullptr, kMethod},
-    {"cells", required_argument, nullptr, 'n'},    {"tol", required_argument, nullptr, kTol},
-    {"lp", required_argument, nullptr, kLp},       {"json", no_argument, nullptr, kJson},
-    {"progress", no_argument, nullptr, kProgress}, {"normalise", no_argument, nullptr, kNormalise},
-    {"help", no_argument, nullptr, 'h'},           {nullptr, 0, nullptr, 0},
+    {"mu", required_argument, nullptr, kMu},
+    {"nu", required_argument, nullptr, kNu},
+    {"cost", required_argument, nullptr, kCost},
+    {"method", required_argument, nullptr, kMethod},
+    {"cells", required_argument, nullptr, 'n'},
+    {"tol", required_argument, nullptr, kTol},
+    {"lp", required_argument, nullptr, kLp},
+    {"json", no_argument, nullptr, kJson},
+    {"progress", no_argument, nullptr, kProgress},
+    {"normalise", no_argument, nullptr, kNormalise},
+    {"time-limit", required_argument, nullptr, kTimeLimitOption},
+    {"help", no_argument, nullptr, 'h'},
+    {nullptr, 0, nullptr, 0},
 };
 
 // The option as the user wrote it, for messages about a missing or unknown option.
@@ -215,6 +233,16 @@ std::string parse_options(int argc, char** argv, options& out) {
         out.tol = v;
         break;
       }
+      case kTimeLimitOption: {
+        const std::string text = trimmed(optarg);
+        char* end = nullptr;
+        const double v = std::strtod(text.c_str(), &end);
+        if (text.empty() || *end != '\0' || !std::isfinite(v) || !(v >= 0.0)) {
+          return "--time-limit: " + quoted(optarg) + " is not a number of seconds >= 0";
+        }
+        out.time_limit = v;
+        break;
+      }
       case kLp:
         if (*optarg == '\0') return "--lp: the file name is empty";
         out.lp_file = optarg;
@@ -283,6 +311,9 @@ cost = (x-y)^2, whose exact value is 2/105.
                     total on both sides, so exact solvers read the same problem)
                     (--lp with auto runs the grid, which is the method that
                     has one; with another method it is an error)
+  --time-limit S    stop refining after S seconds (default 40) with the best
+                    enclosure so far; the note then says that the tolerance
+                    was not reached
   --normalise       divide each density by an enclosure of its total mass
                     (printed in the note); the bounds hold for every mass in
                     that enclosure

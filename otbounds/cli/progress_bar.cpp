@@ -8,7 +8,13 @@ namespace {
 constexpr int kBarWidth = 30;
 }
 
-progress_bar::progress_bar(std::ostream* err, bool terminal) : err_(err), terminal_(terminal) {}
+progress_bar::progress_bar(std::ostream* err, bool terminal, double seconds)
+    : err_(err), terminal_(terminal), start_(std::chrono::steady_clock::now()), seconds_(seconds) {}
+
+double progress_bar::seconds_left() const {
+  const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start_;
+  return seconds_ - spent.count();
+}
 
 void progress_bar::show(const std::string& phase, double fraction) {
   if (err_ == nullptr) return;

@@ -85,7 +85,10 @@ int run_otbounds(int argc, char** argv, std::ostream& out, std::ostream& err, bo
   }
   clock.stop();
 
-  progress_bar progress(opts.progress ? &err : nullptr, err_terminal);
+  // The checks so far count against the time limit.
+  double spent = 0.0;
+  for (const phase_time& p : phases) spent += p.seconds;
+  progress_bar progress(opts.progress ? &err : nullptr, err_terminal, opts.time_limit - spent);
   const method_decision decision = decide_method(
       problem, {opts.method, opts.n, opts.tol, !opts.lp_file.empty()}, clock, progress);
   if (decision.method == nullptr) {

@@ -1,6 +1,7 @@
 #include "otbounds/methods/refine_method.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -60,6 +61,8 @@ namespace {
 
 constexpr int kFirstNodes = 64;
 constexpr int kGiveUpNodes = 256;
+// How many times as long as the last grid the next one is taken to need.
+constexpr double kNextGridTimes = 5.0;
 // Pieces per half-cell for the lower bound of the mass a diagonal pair keeps in place.
 constexpr int kSharedPieces = 8;
 const double kInfinity = std::numeric_limits<double>::infinity();
@@ -327,9 +330,12 @@ transport_bounds refine_bounds(const transport_problem& problem, double tol,
   std::vector<std::pair<std::size_t, std::size_t>> hint;
   std::size_t arcs = 0;
   phase_clock clock(result.phases);
+  bool out_of_time = false;
   for (;;) {
     clock.start("grid of " + std::to_string(n) + " cells");
+    const auto started = std::chrono::steady_clock::now();
     const grid_result r = solve_grid(problem, cost, fx, fy, n, hint, tol, progress);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
     hint = r.support;
     arcs = r.arcs;
     const interval both = best.intersect(r.value);
@@ -342,6 +348,13 @@ transport_bounds refine_bounds(const transport_problem& problem, double tol,
     // enclosures somewhere (a pole, a domain error): finer grids do not change that.
     const bool failed = !std::isfinite(r.value.inf()) || !std::isfinite(r.value.sup());
     if (failed && n >= kGiveUpNodes) break;
+    // The next grid has twice the nodes per marginal, four times the cells: it
+    // takes about four times as long (more where its branch and bound splits
+    // more), so it starts only when that fits in the time left.
+    if (progress.seconds_left() < kNextGridTimes * took.count()) {
+      out_of_time = true;
+      break;
+    }
     n *= 2;
   }
   clock.stop();
@@ -354,6 +367,10 @@ transport_bounds refine_bounds(const transport_problem& problem, double tol,
                 " by interval branch and bound; coupling built on the discrete plan of " +
                 std::to_string(n) + " cells (" + std::to_string(arcs) +
                 " arcs in the last programme)";
+  if (out_of_time) {
+    result.note += "; stopped at the time limit before a grid of " + std::to_string(2 * n) +
+                   " cells: the tolerance was not reached";
+  }
   if (!std::isfinite(best.inf()) || !std::isfinite(best.sup())) {
     result.note += "; no finite bound where the cost has no bounded enclosure on the square";
   }

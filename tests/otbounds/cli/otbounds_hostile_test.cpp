@@ -166,6 +166,49 @@ TEST(OtboundsHostile, AnEndThatCannotBeBoundedExitsWithStatusThree) {
   EXPECT_LE(std::strtod(o.err.c_str() + at + 17, nullptr), 14.101419947171719);
 }
 
+// The time limit stops refinement with the best enclosure so far (a limit of 0
+// stops it at its first check, so these runs do not depend on the machine's
+// speed). The driver's densities: (x - y)^2 costs 2/105, -(x - y)^2 -25/84.
+TEST(OtboundsHostile, ATimeLimitStopsRefinementWithACertifiedEnclosure) {
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    const char* note;
+    double exact;
+  } cases[] = {
+      {"refine",
+       {"--method", "refine"},
+       "stopped at the time limit before a grid of 128 cells: the tolerance was not reached",
+       2.0 / 105.0},
+      {"monotone",
+       {"--method", "monotone", "--tol", "1e-13"},
+       "stopped at the time limit: the tolerance was not reached",
+       2.0 / 105.0},
+      {"antitone",
+       {"--method", "antitone", "--cost", "-((x-y)^2)", "--tol", "1e-13"},
+       "stopped at the time limit: the tolerance was not reached",
+       -25.0 / 84.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = c.args;
+    for (const char* a : {"--time-limit", "0", "--json"}) args.push_back(a);
+    const cli_outcome o = run_cli(args);
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(json_text(o.out, "note").find(c.note), std::string::npos) << o.out;
+    // The exact value rounded to a double is within 1e-15 of it.
+    EXPECT_LE(json_value(o.out, "lower"), c.exact + 1e-15);
+    EXPECT_GE(json_value(o.out, "upper"), c.exact - 1e-15);
+    EXPECT_GT(json_value(o.out, "width"), 1e-13);
+  }
+  for (const char* limit : {"-1", "soon", "inf", ""}) {
+    SCOPED_TRACE(limit);
+    const cli_outcome o = run_cli({"--time-limit", limit});
+    EXPECT_EQ(o.status, 2);
+    EXPECT_NE(o.err.find("--time-limit: "), std::string::npos) << o.err;
+  }
+}
+
 TEST(OtboundsHostile, TheReportWritesTheTextsOutOnItsFirstLine) {
   // A line end is a blank between tokens, so this text is accepted.
   const cli_outcome o = run_cli({"--mu", "1\n+0*x", "--method", "grid", "-n", "4"});
