@@ -10,6 +10,7 @@
 #include "expression/tree.h"
 #include "otbounds/proofs/bounded.h"
 #include "otbounds/proofs/cost_rewriting.h"
+#include "otbounds/proofs/derivative_size.h"
 #include "otbounds/proofs/power_of_absolute.h"
 #include "otbounds/proofs/smoothness.h"
 
@@ -101,8 +102,14 @@ class branches {
     if (it != cache_.end()) return it->second;
     smooth_branch s;
     s.value = branch(h_, at_, signs);
-    s.slope = s.value.derive("t");
-    s.curve = s.slope.derive("t");
+    // A derivative too long to build stays empty: its enclosure is then the whole
+    // line and the branch is not proved smooth, so the proof stays undecided.
+    if (std::optional<expression> slope = derivative_within(s.value, "t")) {
+      s.slope = std::move(*slope);
+      if (std::optional<expression> curve = derivative_within(s.slope, "t")) {
+        s.curve = std::move(*curve);
+      }
+    }
     return cache_.emplace(signs, s).first->second;
   }
 

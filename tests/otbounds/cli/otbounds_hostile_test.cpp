@@ -41,6 +41,12 @@ std::string nested_sines(int depth) {
   return "1+0*" + text;
 }
 
+std::string times_one(int count) {
+  std::string text;
+  for (int k = 0; k < count; ++k) text += "*1";
+  return text;
+}
+
 struct hostile_case {
   const char* name;
   std::vector<std::string> args;
@@ -121,6 +127,12 @@ TEST(OtboundsHostile, ASuccessHasFiniteBoundsThatEncloseTheCost) {
        {"--cost", "1e308*(x-y)^2", "--tol", "1e304"},
        1.90476190476190476e306,
        1.90476190476190477e306},
+      // The convexity proof differentiates h only within a size budget: built
+      // whole, this chain's derivatives took 15 s (2000 factors: 784 MB).
+      {"(x-y)^2 times a chain of 1000 ones",
+       {"--cost", "(x-y)^2" + times_one(1000), "--tol", "1e-3"},
+       2.0 / 105.0,
+       2.0 / 105.0},
       {"constant tan on a grid of 1",
        {"--method", "grid", "-n", "1", "--cost", "tan(x-x+1.5)"},
        tan_1_5,
