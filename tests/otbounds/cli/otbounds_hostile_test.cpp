@@ -133,6 +133,12 @@ TEST(OtboundsHostile, ASuccessHasFiniteBoundsThatEncloseTheCost) {
        {"--cost", "(x-y)^2" + times_one(1000), "--tol", "1e-3"},
        2.0 / 105.0,
        2.0 / 105.0},
+      // 100 KB: the reading of h as a power of |x - y| recursed once per factor
+      // and overflowed the stack.
+      {"(x-y)^2 times a chain of 50 000 ones",
+       {"--cost", "(x-y)^2" + times_one(50000)},
+       2.0 / 105.0,
+       2.0 / 105.0},
       {"constant tan on a grid of 1",
        {"--method", "grid", "-n", "1", "--cost", "tan(x-x+1.5)"},
        tan_1_5,
