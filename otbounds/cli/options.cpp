@@ -336,8 +336,9 @@ The cost must be proved defined and bounded on the unit square (no division
 by a number that may be 0, no ln or sqrt outside its domain, no overflow).
 The note says which order of quadrature was used for the masses (4, 2 or 0:
 derivatives too long to build are not built) and, for monotone, for the pieces.
-Long texts are limited by budgets of work rather than by time: a grid too large
-for a long cost is refused with the largest -n that fits.
+Long texts are limited by budgets of work: a grid too large for a long cost is
+refused with the largest -n that fits. Refinement (refine, monotone, antitone)
+also stops at --time-limit with the best enclosure so far.
 
 Examples:
   otbounds
