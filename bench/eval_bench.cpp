@@ -20,8 +20,8 @@ domain unit_box(const char* name) {
   return box;
 }
 
-// The second marginal density over a one-variable cell, through the public
-// by-value entry (the box is copied per call).
+// The second marginal density over a one-variable cell, through the public entry
+// (the box by const reference: no copy).
 void BM_EvalueDensity(benchmark::State& state) {
   expression density("(3/2)*(-(y^2)+1)");
   const domain box = unit_box("y");
@@ -29,7 +29,7 @@ void BM_EvalueDensity(benchmark::State& state) {
 }
 BENCHMARK(BM_EvalueDensity);
 
-// The same evaluation without the copy of the box.
+// The same evaluation by the tree walk, without Evalue's kept programs.
 void BM_EvalSubtreeDensity(benchmark::State& state) {
   const expression density("(3/2)*(-(y^2)+1)");
   const domain box = unit_box("y");
@@ -47,8 +47,8 @@ void BM_EvalueCost(benchmark::State& state) {
 }
 BENCHMARK(BM_EvalueCost);
 
-// The copy of that box alone (and its release), which Evalue's by-value argument
-// costs every call: Evalue's own work is BM_EvalueCost minus this.
+// The copy of that box alone (and its release), which Evalue cost every call while
+// it took its box by value.
 void BM_CopyOfTheCostBox(benchmark::State& state) {
   domain box = unit_box("x");
   box.intervals["y"] = interval(0.5, 0.75);
@@ -59,7 +59,7 @@ void BM_CopyOfTheCostBox(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyOfTheCostBox);
 
-// The same cost without the copy of the box.
+// The same cost by the tree walk.
 void BM_EvalSubtreeCost(benchmark::State& state) {
   const expression cost("(x-y)^2");
   domain box = unit_box("x");

@@ -1,6 +1,6 @@
 // Speed of otbounds on the driver's problem: auto at the default tolerance, the
 // grid method at 300 to 3000 cells, the monotone method at tighter tolerances,
-// and auto on costs of the antitone and kink classes.
+// auto on costs of the antitone and kink classes, and densities that vanish.
 #include <benchmark/benchmark.h>
 
 #include <sstream>
@@ -50,5 +50,23 @@ void BM_OtboundsAutoOtherClasses(benchmark::State& state) {
   run_with(state, {"--cost", costs[state.range(0)]});
 }
 BENCHMARK(BM_OtboundsAutoOtherClasses)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// Densities that vanish: 3(2x - 1)^2 (zero at 1/2) against the triangle 2 - 2|2y - 1|
+// (zero at both ends, a kink at 1/2) with |x - y|, and a density zero on [1/4, 3/4]
+// against the uniform one with (x - y)^2, at --tol 1e-9 and 1e-12.
+void BM_OtboundsVanishingDensities(benchmark::State& state) {
+  const std::string tol = "1e-" + std::to_string(state.range(1));
+  if (state.range(0) == 0) {
+    run_with(state, {"--mu", "3*(2*x-1)^2", "--nu", "2-2*sqrt(sqr(2*y-1))", "--cost",
+                     "sqrt(sqr(x-y))", "--tol", tol});
+  } else {
+    run_with(state, {"--mu", "6*sqr(sqrt(sqr(2*x-1))-0.5+sqrt(sqr(sqrt(sqr(2*x-1))-0.5)))", "--nu",
+                     "1", "--cost", "(x-y)^2", "--tol", tol});
+  }
+}
+BENCHMARK(BM_OtboundsVanishingDensities)
+    ->ArgsProduct({{0, 1}, {9, 12}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

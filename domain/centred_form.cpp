@@ -2,6 +2,7 @@
 #include <cmath>
 #include <vector>
 
+#include "domain/box_component.h"
 #include "domain/domain.h"
 #include "domain/eval.h"
 #include "domain/eval_rules.h"
@@ -80,7 +81,7 @@ bool integer_exponents(const std::vector<Node>& tree, int root) {
 // member variables holds; a name X lacks gives a zero correction. Each partial derivative is built
 // afresh with the process-wide derivation vector, so this must not run alongside another derivation
 // or parse.
-interval expression::forme_centre(domain X) {
+interval expression::forme_centre(const domain& X) {
   const int root = root_of(tree);
   // Why the natural enclosure stands in here: a^b is a^n with n the upper bound
   // of b's enclosure truncated, while the derivative's power rule is that of the
@@ -101,7 +102,7 @@ interval expression::forme_centre(domain X) {
   for (const std::string& v : tree_variables(tree, root)) {
     const expression d = derive(v);
     const interval g = eval_subtree(d.tree, root_of(d.tree), X);
-    const interval delta = X.intervals[v] - c.intervals[v];
+    const interval delta = component_or_zero(X, v) - component_or_zero(c, v);
     r = r + delta * g;
   }
   // Why the natural enclosure may stand in: it holds every value the expression

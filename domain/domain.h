@@ -55,6 +55,6 @@ class domain {
 
 // Natural interval enclosure of the subtree rooted at index over box. The tree and
 // the box are not changed; a variable the box lacks counts as [0, 0].
-interval Eval(std::vector<Node> tree, int index, domain box);
+interval Eval(const std::vector<Node>& tree, int index, const domain& box);
 
 #endif

@@ -142,11 +142,11 @@ interval eval_subtree(const std::vector<Node>& tree, int index, const domain& bo
   return values.back();
 }
 
-interval Eval(std::vector<Node> tree, int index, domain box) {
+interval Eval(const std::vector<Node>& tree, int index, const domain& box) {
   return eval_subtree(tree, index, box);
 }
 
-interval expression::Evalue(domain box) {
+interval expression::Evalue(const domain& box) {
   // An empty tree has root index -1, outside the tree: the whole line.
   if (tree.empty()) return unknown_enclosure();
   return enclose_compiled(tree, box);

@@ -495,7 +495,7 @@ std::vector<interval> interval_series(const std::vector<Node>& tree, int index, 
 
 }  // namespace
 
-std::vector<double> Taylor(std::vector<Node> tree, int index, domain box, int order) {
+std::vector<double> Taylor(const std::vector<Node>& tree, int index, const domain& box, int order) {
   return point_series(tree, index, box, order);
 }
 
@@ -503,7 +503,7 @@ std::vector<interval> Taylor_ode(std::vector<Node> tree, int index, taylor u, in
   return interval_series(tree, index, u, order);
 }
 
-std::vector<double> expression::taylor_f(domain box, int order) {
+std::vector<double> expression::taylor_f(const domain& box, int order) {
   return point_series(tree, root_of(tree), box, order);
 }
 

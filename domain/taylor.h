@@ -20,7 +20,7 @@ class taylor {
 
 // Coefficients 0..order of the subtree rooted at index, every variable v replaced
 // by (lower bound of v in box) + t. Plain round-to-nearest doubles.
-std::vector<double> Taylor(std::vector<Node> tree, int index, domain box, int order);
+std::vector<double> Taylor(const std::vector<Node>& tree, int index, const domain& box, int order);
 // Interval coefficients 0..order of the subtree rooted at index, every variable
 // replaced by its series in u. Every coefficient is an outward-rounded enclosure.
 std::vector<interval> Taylor_ode(std::vector<Node> tree, int index, taylor u, int order);

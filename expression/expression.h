@@ -62,12 +62,12 @@ class expression {
   void ToLatex(const char* file);
 
   // Natural interval enclosure over box (defined in the domain subsystem).
-  interval Evalue(domain box);
+  interval Evalue(const domain& box);
   // Centred-form enclosure over box.
-  interval forme_centre(domain box);
+  interval forme_centre(const domain& box);
   // Taylor coefficients in doubles along the all-ones direction from the box's
   // lower corner.
-  std::vector<double> taylor_f(domain box, int order);
+  std::vector<double> taylor_f(const domain& box, int order);
   // Interval Taylor coefficients of the expression composed with the series u.
   std::vector<interval> taylor_ode(taylor u, int order);
 };

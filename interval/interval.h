@@ -7,6 +7,7 @@
 #define INTERVAL_INTERVAL_H
 
 #include <iosfwd>
+#include <string>
 
 class interval {
  public:
@@ -84,6 +85,15 @@ interval sqrt(const interval& x);  // correctly rounded outward
 // when 0 is interior and n odd, a half-line when 0 is an end point; x = [0, 0] gives
 // [0, +inf] for even n and [DBL_MAX, +inf] for odd n.
 interval power(const interval& x, int n);
+
+// The number a decimal text denotes, enclosed: the point when a double holds it,
+// else the two doubles around it (the correctly rounded values down and up); a
+// number beyond DBL_MAX gives [DBL_MAX, +inf], one below the least subnormal
+// [0, 4.9e-324]. The text is an optional sign, digits with an optional point (at
+// least one digit) and an optional exponent "e" or "E" with an optional sign and
+// digits, nothing else (no blank, no "inf", no hexadecimal). Returns false and
+// leaves out alone for any other text.
+bool enclose_decimal(const std::string& text, interval& out);
 
 // "[lo, hi]" at 3 significant digits in the general format (an infinite bound as
 // "inf" / "-inf"), or "[ EMPTY ]", "[ -INFTY ]", "[ +INFTY ]", "[ ENTIRE ]"; the

@@ -284,3 +284,7 @@ linear_programme glpk_problem::contents() const {
 void glpk_free_environment() {
   glp_free_env();
 }
+
+bool glpk_messages(bool on) {
+  return glp_term_out(on ? GLP_ON : GLP_OFF) == GLP_ON;
+}

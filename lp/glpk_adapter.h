@@ -155,4 +155,8 @@ class glpk_problem {
 // glp_free_env: releases all GLPK memory, problem objects included.
 void glpk_free_environment();
 
+// Turns GLPK's messages on standard output on or off (glp_term_out) until the next
+// call; returns whether they were on.
+bool glpk_messages(bool on);
+
 #endif

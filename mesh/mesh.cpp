@@ -7,6 +7,8 @@
 #include <sstream>
 #include <utility>
 
+#include "mesh/equal_pieces.h"
+
 mesh::mesh() : divisions(0) {}
 
 // The box is its own single cell: one part along each variable, so divisions is 1.
@@ -51,39 +53,11 @@ mesh mesh::cut(std::string name, int n) const {
   for (const domain& source : cells) {
     domain cell = source;
     // Subscript on the copy: a cell that lacks name gains it as [0, 0] and, having
-    // width 0 there, stays whole.
-    const interval& component = cell.intervals[name];
-    const double lo = component.inf();
-    const double hi = component.sup();
-    const double w = hi - lo;
-    if (w == 0) {
-      result.cells.push_back(std::move(cell));
-      continue;
-    }
-    // Each bound is j*step + lo in round-to-nearest, one expression for every j, so
-    // the upper bound of piece j and the lower bound of piece j+1 are the same
-    // double. The last upper bound is hi itself: n*step + lo may round below hi
-    // (leaving part of the cell uncovered) or above it (a piece outside the cell,
-    // up to +inf when it overflows). A NaN width (an empty component) is cut too,
-    // into empty pieces.
-    //
-    // Finite bounds more than DBL_MAX apart ([-1e308, 1e308]) make w infinite and
-    // j*step + lo NaN or infinite: the bounds are then those of the halved cell,
-    // doubled back. Halving and doubling are exact there (bounds that far apart
-    // are normal numbers far above the subnormals), every halved bound lies
-    // within [lo/2, hi/2] up to roundings far below the step, so it doubles to a
-    // finite double.
-    const bool halved = std::isinf(w) && std::isfinite(lo) && std::isfinite(hi);
-    const double step = halved ? (hi / 2 - lo / 2) / n : w / n;
-    const auto bound = [halved, step, lo](int j) {
-      return halved ? 2 * (static_cast<double>(j) * step + lo / 2)
-                    : static_cast<double>(j) * step + lo;
-    };
-    for (int j = 0; j < n; ++j) {
+    // width 0 there, stays whole (its own single piece).
+    const equal_pieces pieces(cell.intervals[name], n);
+    for (int j = 0; j < pieces.count(); ++j) {
       domain piece = cell;
-      double upper = bound(j + 1);
-      if (j == n - 1) upper = hi;
-      piece.intervals[name] = interval(bound(j), upper);
+      piece.intervals[name] = pieces[j];
       result.cells.push_back(std::move(piece));
     }
   }

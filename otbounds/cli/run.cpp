@@ -1,66 +1,12 @@
 #include "otbounds/cli/run.h"
 
-#include <algorithm>
-#include <cmath>
 #include <ostream>
 #include <string>
-#include <vector>
 
+#include "otbounds/cli/enclosure_run.h"
 #include "otbounds/cli/options.h"
 #include "otbounds/cli/progress_bar.h"
 #include "otbounds/cli/report.h"
-#include "otbounds/methods/method_selection.h"
-#include "otbounds/methods/phase_clock.h"
-#include "otbounds/problem/decimal_text.h"
-#include "otbounds/problem/inexact_constants.h"
-#include "otbounds/problem/quoted_text.h"
-#include "otbounds/problem/transport_problem.h"
-#include "otbounds/proofs/bounded.h"
-
-namespace {
-
-// What the reader must know besides the enclosure: the order of the mass
-// quadrature, the masses divided out, the constants that no double holds.
-std::string details(const transport_problem& problem, const problem_texts& texts) {
-  std::string d = "mass quadrature of order " + std::to_string(problem.mu_order) + " (mu) and " +
-                  std::to_string(problem.nu_order) + " (nu)";
-  if (problem.normalised) {
-    d += "; densities divided by their masses, mu in " + decimal_bracket(problem.mu_mass, 17) +
-         ", nu in " + decimal_bracket(problem.nu_mass, 17);
-  }
-  std::vector<std::string> rounded;
-  for (const std::string* text : {&texts.mu, &texts.nu, &texts.cost}) {
-    for (const std::string& c : inexact_constants(*text)) rounded.push_back(cut(c));
-  }
-  if (!rounded.empty()) {
-    d += "; constants enclosed between the doubles around them:";
-    for (std::size_t i = 0; i < rounded.size() && i < 3; ++i)
-      d += (i == 0 ? " " : ", ") + rounded[i];
-    if (rounded.size() > 3) d += ", ...";
-  }
-  return d;
-}
-
-// Which end of the enclosure is not finite, why, and what the other end is.
-std::string unbounded_message(const transport_bounds& bounds) {
-  const bool lower = std::isfinite(bounds.value.inf());
-  const bool upper = std::isfinite(bounds.value.sup());
-  std::string m = "--method " + bounds.method + ": the ";
-  m += !lower && !upper ? "lower and upper ends" : !lower ? "lower end" : "upper end";
-  m += " of the enclosure could not be bounded: ";
-  if (!bounds.unbounded_why.empty()) {
-    m += bounds.unbounded_why;
-  } else if (bounds.method == "refine") {
-    m += "an enclosure of the cost or of a derivative refine needs is unbounded on some boxes";
-  } else {
-    m += "the enclosure of the cost over some pieces of the quadrature is unbounded";
-  }
-  if (lower) m += "; the lower end is " + decimal_down(bounds.value.inf(), 17);
-  if (upper) m += "; the upper end is " + decimal_up(bounds.value.sup(), 17);
-  return m;
-}
-
-}  // namespace
 
 int run_otbounds(int argc, char** argv, std::ostream& out, std::ostream& err, bool err_terminal) {
   options opts;
@@ -74,46 +20,24 @@ int run_otbounds(int argc, char** argv, std::ostream& out, std::ostream& err, bo
     return 0;
   }
 
-  std::vector<phase_time> phases;
-  phase_clock clock(phases);
-  clock.start("parse and check");
-  transport_problem problem;
-  const std::string rejected = load_problem(opts.texts, problem, opts.normalise);
-  if (!rejected.empty()) {
-    err << "otbounds: " << rejected << "\n";
+  // The bar's clock starts before the checks, so they count against the limit.
+  progress_bar progress(opts.progress ? &err : nullptr, err_terminal, opts.time_limit);
+  const enclosure_outcome outcome = enclosure_run(opts, progress);
+  if (!outcome.refused.empty()) {
+    err << "otbounds: " << outcome.refused << "\n";
     return 2;
   }
-  clock.stop();
-
-  // The checks so far count against the time limit.
-  double spent = 0.0;
-  for (const phase_time& p : phases) spent += p.seconds;
-  progress_bar progress(opts.progress ? &err : nullptr, err_terminal, opts.time_limit - spent);
-  const method_decision decision = decide_method(
-      problem, {opts.method, opts.n, opts.tol, !opts.lp_file.empty()}, clock, progress);
-  if (decision.method == nullptr) {
-    progress.finish();
-    err << "otbounds: " << decision.refusal << "\n";
-    return 2;
-  }
-  lp_outcome lp;
-  transport_bounds bounds = run_decided(decision, problem, opts.lp_file, lp, progress);
-  bounds.note += "; " + details(problem, opts.texts);
-  bounds.phases.insert(bounds.phases.begin(), phases.begin(), phases.end());
-  if (!bounded(bounds.value)) {
-    err << "otbounds: " << unbounded_message(bounds) << "\n";
+  if (!outcome.unbounded.empty()) {
+    err << "otbounds: " << outcome.unbounded << "\n";
     return 3;
   }
-
   if (opts.json) {
-    out << json_report(bounds);
+    out << json_report(outcome.bounds);
   } else {
-    out << text_report(bounds, problem.mu.text, problem.nu.text, problem.cost.text);
+    out << text_report(outcome.bounds, outcome.mu, outcome.nu, outcome.cost);
   }
-  if (!opts.lp_file.empty() && !lp.written) {
-    // The writer's message names the file and the system's reason.
-    err << "otbounds: --lp: " << lp.action << " " << quoted(opts.lp_file) << ": " << lp.reason
-        << "\n";
+  if (!outcome.lp_fault.empty()) {
+    err << "otbounds: " << outcome.lp_fault << "\n";
     return 1;
   }
   return 0;

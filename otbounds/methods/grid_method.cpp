@@ -360,6 +360,7 @@ transport_bounds grid_bounds(const transport_problem& problem, int n, const std:
                             [&](std::size_t i, std::size_t j) { return lo[i * cells + j]; });
     clock.stop();
   }
+  progress.level("grid n=" + std::to_string(cells), result.value);
   progress.finish();
   return result;
 }

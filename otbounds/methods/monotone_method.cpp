@@ -245,6 +245,7 @@ transport_bounds monotone_bounds(const transport_problem& problem, double tol,
                      ? "; second-order quadrature where both densities are positive"
                      : "; first-order quadrature (derivatives of the cost too large)";
   clock.stop();
+  progress.level("quadrature", result.value);
   progress.finish();
   return result;
 }

@@ -351,6 +351,7 @@ transport_bounds refine_bounds(const transport_problem& problem, double tol,
     arcs = r.arcs;
     const interval both = best.intersect(r.value);
     if (!both.isEmpty()) best = both;
+    progress.level("refine n=" + std::to_string(n), best);
     eps = r.eps;
     result.resolution = n;
     const double width = best.sup() - best.inf();

@@ -22,7 +22,10 @@ class density_integral {
 
   // Encloses f over [a, b] by natural interval evaluation.
   interval range(double a, double b) const;
-  // Encloses f' over [a, b] ([-inf, +inf] when no derivative could be built).
+  // Encloses f' over [a, b] ([-inf, +inf] when no derivative could be built). Where
+  // every absolute value sqrt(sqr(u)) in f has an operand of one sign on [a, b],
+  // the derivatives are those of the smooth branch f equals there, free of the
+  // kink's 0/0 forms.
   interval slope(double a, double b) const;
   // Encloses the integral of f over [a, b], for a <= b (exact double end points).
   // While the enclosure is wider than width_per_unit * (b - a), the piece with the
@@ -33,21 +36,34 @@ class density_integral {
   // when the fourth derivative was built, 2 with the second, 0 for the plain
   // enclosure of f times the length.
   int order() const;
-  // Records of f and of the derivatives that were built: the work of one piece.
+  // Records of f and of the derivatives that were built: the work of one piece (of
+  // the largest smooth branch and its derivatives, when f has absolute values).
   std::size_t records() const;
 
  private:
   // Encloses the integral over [a, b] without subdivision, with the highest usable
   // order of expansion.
   interval mass_once(double a, double b) const;
+  // f and its derivatives as they serve on [a, b]: the branch's where the signs of
+  // every operand are proved there, else f's own.
+  const std::vector<compiled_expression>& derivatives_on(double a, double b) const;
   interval at(int order, const interval& where) const;
   interval scaled(const interval& v) const;
 
   std::string var_;
   std::vector<expression> derivatives_;        // f, f', f'', ... as far as they were built
   std::vector<compiled_expression> compiled_;  // the same, compiled over var
-  interval inverse_mass_;                      // 1 / mass, outward rounded
-  bool scaling_ = false;                       // false: mass is exactly 1 and nothing is scaled
+  std::vector<int> kinks_;                     // f's absolute values sqrt(sqr(u))
+  std::vector<compiled_expression> operands_;  // their operands u, compiled over var
+  // The smooth branch of f for every pattern of the operands' signs (bit k set:
+  // the k-th operand is not negative), compiled.
+  struct branch_chain {
+    std::vector<compiled_expression> compiled;  // the branch and its derivatives
+    std::size_t records = 0;
+  };
+  std::vector<branch_chain> branches_;
+  interval inverse_mass_;  // 1 / mass, outward rounded
+  bool scaling_ = false;   // false: mass is exactly 1 and nothing is scaled
 };
 
 #endif

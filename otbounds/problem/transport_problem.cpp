@@ -109,15 +109,8 @@ bool whole_exponents(const std::vector<Node>& tree) {
 std::string check_formula(const std::string& option, const std::string& text,
                           const std::set<std::string>& allowed, const std::string& allowed_text,
                           expression& out) {
-  if (!parse_completely(text, out)) {
-    if (last_parse_outcome().status == parse_status::stack_exhausted) {
-      // The grammar's stack has a fixed size: deep nesting is refused by the
-      // parser, whatever the formula would mean.
-      return option + ": " + quoted(text) +
-             " is nested deeper than the parser's fixed stack of 200 entries allows";
-    }
-    return option + ": " + quoted(text) + " is not a formula of the expression language";
-  }
+  const std::string unparsed = formula_fault(text, out);
+  if (!unparsed.empty()) return option + ": " + unparsed;
   bool partial = false;
   for (const std::string& name : all_names(out.tree, root_of(out.tree), partial)) {
     if (allowed.count(name) == 0) {
@@ -268,6 +261,16 @@ bool parse_completely(const std::string& text, expression& out) {
     }
   }
   return !out.tree.empty() && reachable(out.tree, root_of(out.tree)).size() == out.tree.size();
+}
+
+std::string formula_fault(const std::string& text, expression& out) {
+  if (parse_completely(text, out)) return std::string();
+  if (last_parse_outcome().status == parse_status::stack_exhausted) {
+    // The grammar's stack has a fixed size: deep nesting is refused by the
+    // parser, whatever the formula would mean.
+    return quoted(text) + " is nested deeper than the parser's fixed stack of 200 entries allows";
+  }
+  return quoted(text) + " is not a formula of the expression language";
 }
 
 std::string load_problem(const problem_texts& texts, transport_problem& out, bool normalise) {

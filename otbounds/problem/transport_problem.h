@@ -61,4 +61,8 @@ constexpr double kMassWidth = 1e-9;
 // the tree is under its root.
 bool parse_completely(const std::string& text, expression& out);
 
+// parse_completely(text, out), and the message for a text it refuses (the quoted
+// text, "is not a formula of the expression language"), or the empty string.
+std::string formula_fault(const std::string& text, expression& out);
+
 #endif

@@ -25,6 +25,7 @@
 #include "lp/glpk_adapter.h"
 #include "monge/dual.h"
 #include "monge/primal.h"
+#include "tests/support/boxes.h"
 #include "tests/support/exact.h"
 #include "tests/support/lp_certificate.h"
 
@@ -320,6 +321,90 @@ TEST(Discretisation, EveryMassEnclosureHoldsTheExactMass) {
             << first.name << ", n = " << n << ", cell " << i;
         ASSERT_TRUE(second.mass(a, b).inside(problem.marginale_y[i]))
             << second.name << ", n = " << n << ", cell " << i;
+      }
+    }
+  }
+}
+
+// The masses as first defined, box by box: the mesh of [0, 1] in var into n
+// cells, each cell meshed into 300 sub-cells, Evalue of the density on each
+// sub-cell's box times the outward width of the sub-cell within its cell,
+// summed outward in mesh order.
+std::vector<interval> masses_box_by_box(expression density, const std::string& var, int n) {
+  domain unit;
+  unit.intervals[var] = interval(0.0, 1.0);
+  std::vector<interval> masses;
+  for (const domain& cell : mesh(unit, n).cells) {
+    const double hi = cell.intervals.at(var).sup();
+    interval mass;
+    for (const domain& piece : mesh(cell, 300).cells) {
+      const interval& side = piece.intervals.at(var);
+      mass = mass +
+             density.Evalue(piece) * (interval(std::min(side.sup(), hi)) - interval(side.inf()));
+    }
+    masses.push_back(mass);
+  }
+  return masses;
+}
+
+// The costs as first defined: Evalue of the cost on the direct sum of the x cell's
+// box and the y cell's box.
+std::vector<std::vector<interval>> costs_box_by_box(expression cost, int n) {
+  domain x_unit;
+  x_unit.intervals["x"] = interval(0.0, 1.0);
+  domain y_unit;
+  y_unit.intervals["y"] = interval(0.0, 1.0);
+  std::vector<std::vector<interval>> costs;
+  for (const domain& x_cell : mesh(x_unit, n).cells) {
+    costs.emplace_back();
+    for (const domain& y_cell : mesh(y_unit, n).cells) {
+      costs.back().push_back(cost.Evalue(x_cell.direct_sum(y_cell)));
+    }
+  }
+  return costs;
+}
+
+// The discretisation walks the mesh's pieces without a box for each and evaluates
+// compiled programs; every mass and every cost must stay what the box-by-box
+// definition gives, bit for bit, for densities and costs of every kind of record
+// (constants only, powers, elementary functions, quotients, a variable the
+// density does not name), at counts whose last cell bound is mended and at the
+// driver's count.
+TEST(Discretisation, MassesAndCostsAreThoseOfTheBoxByBoxDefinitionBitForBit) {
+  struct Problem {
+    const char* mu;
+    const char* nu;
+    const char* cost;
+  };
+  const Problem problems[] = {
+      {"1", "(3/2)*(-(y^2)+1)", "(x-y)^2"},
+      {"exp(x)/(1+x)", "sqrt(y)*cos(3*y)", "sqrt(sqr(x-y))"},
+      {"x^3-0.5", "y", "sin(x)*exp(y)+x/(1+y)"},
+      {"z+1", "2.5", "x*x+y^(-2)"},
+  };
+  for (const Problem& p : problems) {
+    monge problem(expression(p.mu), expression(p.nu), expression(p.cost));
+    for (const int n : {1, 2, 7, 98, 103, 300}) {
+      SCOPED_TRACE(std::string(p.mu) + ", " + p.nu + ", " + p.cost + ", n = " + std::to_string(n));
+      problem.construit_marginale(n);
+      const std::vector<interval> mu_masses = masses_box_by_box(expression(p.mu), "x", n);
+      const std::vector<interval> nu_masses = masses_box_by_box(expression(p.nu), "y", n);
+      ASSERT_EQ(problem.marginale_x.size(), mu_masses.size());
+      ASSERT_EQ(problem.marginale_y.size(), nu_masses.size());
+      for (int i = 0; i < n; ++i) {
+        ASSERT_TRUE(same_interval(problem.marginale_x[i], mu_masses[i])) << "x cell " << i;
+        ASSERT_TRUE(same_interval(problem.marginale_y[i], nu_masses[i])) << "y cell " << i;
+      }
+      if (n > 103) continue;  // the costs' pairs grow as n²; the smaller counts cover them
+      problem.construit_cout(n);
+      const std::vector<std::vector<interval>> costs = costs_box_by_box(expression(p.cost), n);
+      ASSERT_EQ(problem.cout_xy.size(), costs.size());
+      for (int i = 0; i < n; ++i) {
+        ASSERT_EQ(problem.cout_xy[i].size(), costs[i].size());
+        for (int j = 0; j < n; ++j) {
+          ASSERT_TRUE(same_interval(problem.cout_xy[i][j], costs[i][j]))
+              << "pair " << i << ", " << j;
+        }
       }
     }
   }

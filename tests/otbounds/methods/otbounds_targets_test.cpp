@@ -94,6 +94,30 @@ TEST(OtboundsTargets, MonotoneEnclosesTheMonotoneCasesBelowTheTolerance) {
   }
 }
 
+// Densities that vanish inside [0, 1] or at its ends, where a quantile has an
+// infinite slope or jumps, and densities with kinks: the quadrature must still
+// reach a fine tolerance and enclose the closed form.
+TEST(OtboundsTargets, MonotoneReachesFineTolerancesWhereDensitiesVanish) {
+  const known_case cases[] = {
+      // Q1 - t = (cbrt(2t - 1) - (2t - 1)) / 2.
+      {"zero at one half, to the uniform", "3*(2*x-1)^2", "1", "(x-y)^2", 2, 105, true},
+      // By symmetry twice the integral of F - G over [0, 1/2].
+      {"zero at one half, to the triangle", "3*(2*x-1)^2", "2-2*sqrt(sqr(2*y-1))", "sqrt(sqr(x-y))",
+       5, 24, false},
+      // Zero on [1/4, 3/4]: the integral of |F(x) - x|.
+      {"zero on the middle half, to the uniform",
+       "6*sqr(sqrt(sqr(2*x-1))-0.5+sqrt(sqr(sqrt(sqr(2*x-1))-0.5)))", "1", "sqrt(sqr(x-y))", 3, 16,
+       false},
+  };
+  progress_bar quiet(nullptr);
+  for (const known_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const transport_bounds b = monotone_bounds(load(c), 1e-9, quiet);
+    EXPECT_TRUE(encloses(b.value, c));
+    EXPECT_LT(b.value.width(), 1e-9);
+  }
+}
+
 // On the antitone case the comonotone value is (x-y)^2's 2/105 negated, far from
 // the true -25/84: the sign proof is what keeps the monotone method honest.
 TEST(OtboundsTargets, ComonotoneValueIsWrongWhenTheSignConditionFails) {

@@ -31,6 +31,11 @@ struct integral_case {
   double width;  // the enclosure must be narrower than this
 };
 
+// 24 s^2 for s = (|2x - 1| - 1/2)+, written so that its natural enclosure is never
+// negative: zero on [1/4, 3/4], mass 1.
+constexpr const char* kMiddleHalfZero =
+    "6*sqr(sqrt(sqr(2*x-1))-0.5+sqrt(sqr(sqrt(sqr(2*x-1))-0.5)))";
+
 TEST(DensityIntegral, EnclosesKnownIntegralsTightly) {
   const interval one(1.0);
   const integral_case cases[] = {
@@ -42,6 +47,19 @@ TEST(DensityIntegral, EnclosesKnownIntegralsTightly) {
       {"square root at its singular end", "sqrt(x)", 0.0, 0.25,
        interval(2.0) / interval(3.0) * power(sqrt(interval(0.25)), 3), 1e-6},
       {"empty interval", "exp(x)", 0.5, 0.5, interval(0.0), 1e-300},
+      // Kinks: each piece on one side of a kink integrates the smooth branch there.
+      {"triangle across its kink", "2-2*sqrt(sqr(2*x-1))", 0.25, 0.75, interval(0.75), 1e-14},
+      {"triangle on its rising side", "2-2*sqrt(sqr(2*x-1))", 0.1, 0.4,
+       interval(2.0) * (power(interval(0.4), 2) - power(interval(0.1), 2)), 1e-14},
+      {"triangle on its falling side", "2-2*sqrt(sqr(2*x-1))", 0.5, 0.9,
+       interval(2.0) * (power(interval(0.5), 2) - power(interval(1.0) - interval(0.9), 2)), 1e-14},
+      // Zero on [1/4, 3/4], 24 (1/4 - x)^2 below and 24 (x - 3/4)^2 above: the mass
+      // on [a, b] is 32 (1/4 - a)^3 + 32 (b - 3/4)^3.
+      {"zero on the middle half", kMiddleHalfZero, 0.2, 0.8,
+       interval(32.0) *
+           (power(interval(0.25) - interval(0.2), 3) + power(interval(0.8) - interval(0.75), 3)),
+       1e-14},
+      {"zero on the middle half, one side", kMiddleHalfZero, 0.0, 0.3, interval(0.5), 1e-14},
   };
   for (const integral_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -73,6 +91,28 @@ TEST(Distribution, QuantilesOfTwoYAreSquareRootsWithProvedBrackets) {
     EXPECT_TRUE(q.sup() == 1.0 || d.cdf(q.sup()).inf() >= t);
   }
   EXPECT_EQ(d.quantile(0.0).sup(), 0.0);
+}
+
+// The triangle 2 - 2|2x - 1| vanishes at both ends and has a kink at 1/2: Q(t) =
+// sqrt(t/2) up to 1/2, 1 - sqrt((1 - t)/2) beyond. Its masses are those of the
+// linear branches on either side, so the quantiles stay as narrow as a smooth
+// density's, up to both ends.
+TEST(Distribution, QuantilesOfTheTriangleAreNarrowUpToBothEnds) {
+  const density_integral f(parsed("2-2*sqrt(sqr(2*x-1))"), "x");
+  const distribution d(f);
+  EXPECT_TRUE(interval(1.0).subset(d.total()));
+  EXPECT_LT(d.total().width(), 1e-14);
+  for (double t : {1e-9, 1e-6, 0.1, 0.49, 0.5, 0.5001, 0.9, 0.999, 0.999999}) {
+    SCOPED_TRACE(t);
+    const interval q = d.quantile(t);
+    const interval exact =
+        t <= 0.5 ? sqrt(interval(t) / interval(2.0))
+                 : interval(1.0) - sqrt((interval(1.0) - interval(t)) / interval(2.0));
+    EXPECT_FALSE(q.disjoint(exact));
+    EXPECT_LT(q.width(), 1e-12);
+    EXPECT_TRUE(q.inf() == 0.0 || d.cdf(q.inf()).sup() < t);
+    EXPECT_TRUE(q.sup() == 1.0 || d.cdf(q.sup()).inf() >= t);
+  }
 }
 
 // F(x) = 1/2 + (2x - 1)^3 / 2 is flat at 1/2: Newton has nothing to work with and

@@ -1,0 +1,93 @@
+#include "otbounds/cli/enclosure_run.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "otbounds/methods/method_selection.h"
+#include "otbounds/methods/phase_clock.h"
+#include "otbounds/problem/decimal_text.h"
+#include "otbounds/problem/inexact_constants.h"
+#include "otbounds/problem/quoted_text.h"
+#include "otbounds/problem/transport_problem.h"
+#include "otbounds/proofs/bounded.h"
+
+namespace {
+
+// What the reader must know besides the enclosure: the order of the mass
+// quadrature, the masses divided out, the constants that no double holds.
+std::string details(const transport_problem& problem, const problem_texts& texts) {
+  std::string d = "mass quadrature of order " + std::to_string(problem.mu_order) + " (mu) and " +
+                  std::to_string(problem.nu_order) + " (nu)";
+  if (problem.normalised) {
+    d += "; densities divided by their masses, mu in " + decimal_bracket(problem.mu_mass, 17) +
+         ", nu in " + decimal_bracket(problem.nu_mass, 17);
+  }
+  std::vector<std::string> rounded;
+  for (const std::string* text : {&texts.mu, &texts.nu, &texts.cost}) {
+    for (const std::string& c : inexact_constants(*text)) rounded.push_back(cut(c));
+  }
+  if (!rounded.empty()) {
+    d += "; constants enclosed between the doubles around them:";
+    for (std::size_t i = 0; i < rounded.size() && i < 3; ++i)
+      d += (i == 0 ? " " : ", ") + rounded[i];
+    if (rounded.size() > 3) d += ", ...";
+  }
+  return d;
+}
+
+// Which end of the enclosure is not finite, why, and what the other end is.
+std::string unbounded_message(const transport_bounds& bounds) {
+  const bool lower = std::isfinite(bounds.value.inf());
+  const bool upper = std::isfinite(bounds.value.sup());
+  std::string m = "--method " + bounds.method + ": the ";
+  m += !lower && !upper ? "lower and upper ends" : !lower ? "lower end" : "upper end";
+  m += " of the enclosure could not be bounded: ";
+  if (!bounds.unbounded_why.empty()) {
+    m += bounds.unbounded_why;
+  } else if (bounds.method == "refine") {
+    m += "an enclosure of the cost or of a derivative refine needs is unbounded on some boxes";
+  } else {
+    m += "the enclosure of the cost over some pieces of the quadrature is unbounded";
+  }
+  if (lower) m += "; the lower end is " + decimal_down(bounds.value.inf(), 17);
+  if (upper) m += "; the upper end is " + decimal_up(bounds.value.sup(), 17);
+  return m;
+}
+
+}  // namespace
+
+enclosure_outcome enclosure_run(const options& opts, progress_meter& progress) {
+  enclosure_outcome outcome;
+  std::vector<phase_time> phases;
+  phase_clock clock(phases);
+  clock.start("parse and check");
+  transport_problem problem;
+  outcome.refused = load_problem(opts.texts, problem, opts.normalise);
+  if (!outcome.refused.empty()) return outcome;
+  clock.stop();
+
+  const method_decision decision = decide_method(
+      problem, {opts.method, opts.n, opts.tol, !opts.lp_file.empty()}, clock, progress);
+  if (decision.method == nullptr) {
+    progress.finish();
+    outcome.refused = decision.refusal;
+    return outcome;
+  }
+  lp_outcome lp;
+  outcome.bounds = run_decided(decision, problem, opts.lp_file, lp, progress);
+  outcome.bounds.note += "; " + details(problem, opts.texts);
+  outcome.bounds.phases.insert(outcome.bounds.phases.begin(), phases.begin(), phases.end());
+  if (!bounded(outcome.bounds.value)) {
+    outcome.unbounded = unbounded_message(outcome.bounds);
+    return outcome;
+  }
+  if (!opts.lp_file.empty() && !lp.written) {
+    // The writer's message names the file and the system's reason.
+    outcome.lp_fault = "--lp: " + lp.action + " " + quoted(opts.lp_file) + ": " + lp.reason;
+  }
+  outcome.mu = problem.mu.text;
+  outcome.nu = problem.nu.text;
+  outcome.cost = problem.cost.text;
+  return outcome;
+}

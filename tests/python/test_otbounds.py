@@ -1,0 +1,159 @@
+"""transport_toolkit.otbounds: enclosures that contain closed-form transport costs,
+the result object, progress, the GIL, and the program's messages for bad input."""
+
+import math
+import os
+import pathlib
+import subprocess
+import threading
+from fractions import Fraction
+
+import pytest
+
+import transport_toolkit as tt
+from gil_check import releases_the_gil
+
+# Closed forms: the comonotone (or antitone) coupling is optimal, and its cost is
+# the integral over t of c(F^-1(t), G^-1(t)).
+EXACT = [
+    # Uniform to 2y: G^-1(t) = sqrt(t), so the integral of (t - sqrt(t))^2 is 1/30.
+    (dict(nu="2*y"), Fraction(1, 30)),
+    (dict(), Fraction(2, 105)),
+    # Antitone on uniform marginals: the integral of -(2t - 1)^2 is -1/3.
+    (dict(nu="1", cost="-((x-y)^2)"), Fraction(-1, 3)),
+    (dict(nu="2*y", method="grid", n=200), Fraction(1, 30)),
+    (dict(nu="2*y", method="refine", tol=1e-4), Fraction(1, 30)),
+]
+
+
+@pytest.mark.parametrize("kwargs, exact", EXACT)
+def test_the_enclosure_contains_the_exact_cost(kwargs, exact):
+    r = tt.otbounds(**kwargs)
+    assert exact in r
+    lower, upper = r
+    assert Fraction(lower) <= exact <= Fraction(upper)
+    assert exact in r.interval and r.interval in r
+    assert r.width >= upper - lower and r.width < 1e-2
+
+
+def test_the_result_is_frozen_and_never_a_float():
+    r = tt.otbounds()
+    assert r.method == "monotone" and r.pieces == r.n and r.cells is None
+    assert r.seconds == pytest.approx(sum(r.phases.values()))
+    assert "parse and check" in r.phases and "mass quadrature" in r.note
+    with pytest.raises(TypeError):
+        float(r)
+    with pytest.raises(AttributeError):
+        r.lower = 0.0
+    with pytest.raises(TypeError):
+        r.phases["x"] = 1.0
+    assert str(r).startswith("optimal-transport cost of mu = 1")
+    assert f"lower={r.lower!r}" in repr(r) and f"upper={r.upper!r}" in repr(r)
+
+
+def test_the_tolerance_narrows_the_enclosure():
+    wide, narrow = tt.otbounds(tol=1e-3), tt.otbounds(tol=1e-8)
+    assert narrow.width < 1e-8 < wide.width
+    assert Fraction(2, 105) in wide and Fraction(2, 105) in narrow
+
+
+def test_expressions_and_normalise():
+    r = tt.otbounds(mu=tt.Expression("3*x^2"), nu="3", normalise=True, method="grid", n=50)
+    # nu = 3 divided by its mass is uniform; mu = 3x^2: F^-1(t) = t^(1/3) against
+    # G^-1(t) = t, and the integral of (t^(1/3) - t)^2 is 3/5 - 6/7 + 1/3 = 8/105.
+    assert Fraction(8, 105) in r and "densities divided by their masses" in r.note
+
+
+def test_progress_receives_each_level():
+    reports = []
+    r = tt.otbounds(nu="2*y", method="refine", tol=1e-5, progress=reports.append)
+    levels = [p for p in reports if p.bounds is not None]
+    assert len(levels) >= 2 and all(isinstance(p, tt.Progress) for p in reports)
+    for p in levels:
+        assert Fraction(p.bounds[0]) <= Fraction(1, 30) <= Fraction(p.bounds[1])
+    widths = [p.bounds[1] - p.bounds[0] for p in levels]
+    assert widths == sorted(widths, reverse=True)
+    assert levels[-1].bounds == (r.lower, r.upper)
+    assert all(0.0 <= p.fraction <= 1.0 for p in reports)
+
+
+def test_an_exception_in_progress_is_raised_after_the_run():
+    calls = []
+
+    def stop(report):
+        calls.append(report)
+        raise KeyError("stop")
+
+    with pytest.raises(KeyError):
+        tt.otbounds(progress=stop)
+    assert len(calls) == 1
+
+
+def test_the_run_releases_the_gil():
+    arguments = ["otbounds", "--nu=2*y", "--method=refine", "--tol=1e-6"]
+    assert releases_the_gil(tt._core._otbounds_run, arguments, None)
+
+
+def test_threads_share_the_toolkit_safely():
+    results = {}
+
+    def run(k):
+        results[k] = tt.otbounds(nu="2*y", method="grid", n=40 + k)
+
+    threads = [threading.Thread(target=run, args=(k,)) for k in range(3)]
+    for t in threads:
+        t.start()
+    for k in range(50):
+        assert tt.Expression(f"x^{k % 5}-x").derive("x").variables in (("x",), ())
+    for t in threads:
+        t.join()
+    assert all(Fraction(1, 30) in results[k] for k in range(3))
+
+
+def program():
+    build = os.environ.get("TOOLKIT_BINARY_DIR")
+    path = pathlib.Path(build) / "otbounds" / "otbounds" if build else None
+    if path is None or not path.exists():
+        pytest.skip("the program otbounds is not built next to the package")
+    return path
+
+
+BAD = [
+    (dict(nu="y+"), ["--nu=y+"]),
+    (dict(mu="x*y"), ["--mu=x*y"]),
+    (dict(n=5000), ["-n", "5000"]),
+    (dict(method="fast"), ["--method=fast"]),
+    (dict(tol=0), ["--tol=0"]),
+    (dict(tol=-1e-3), ["--tol=-0.001"]),
+    (dict(mu="3*x"), ["--mu=3*x"]),
+    (dict(method="monotone", cost="sin(3*(x-y))"), ["--method=monotone", "--cost=sin(3*(x-y))"]),
+    (dict(method="grid", lp="/nonexistent/dir/p.lp", n=5), None),
+]
+
+
+@pytest.mark.parametrize("kwargs, argv", BAD)
+def test_bad_input_raises_the_programs_line(kwargs, argv):
+    error = OSError if "lp" in kwargs else ValueError
+    with pytest.raises(error) as raised:
+        tt.otbounds(**kwargs)
+    message = str(raised.value)
+    assert "\n" not in message and message.startswith("otbounds: ")
+    if argv is not None:
+        run = subprocess.run([str(program())] + argv, capture_output=True, text=True)
+        assert run.returncode == 2
+        # The program adds where its options are listed to an option's fault;
+        # Python has no --help, so the message is the same line without it.
+        line = run.stderr.splitlines()[0]
+        assert line == message or line == message + " (otbounds --help lists the options)"
+
+
+def test_dim_2_is_not_there_yet():
+    with pytest.raises(ValueError, match="--dim.*not available yet"):
+        tt.otbounds(dim=2)
+
+
+def test_the_package_docstring_example_holds():
+    import doctest
+
+    failures, tried = doctest.testmod(tt, verbose=False)
+    assert tried >= 3 and failures == 0
