@@ -14,23 +14,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <string>
 
 #include "lp/glpk_adapter.h"
 #include "lp/network_simplex.h"
+#include "monge/driver.h"
 #include "monge/dual.h"
 #include "monge/monge.h"
 #include "monge/primal.h"
 
 namespace {
 
-constexpr int cells = 300;
-
-monge driver_problem() {
-  return monge(expression("1"), expression("(3/2)*(-(y^2)+1)"), expression("(x-y)^2"));
-}
+constexpr int cells = driver_cells;
 
 const monge& discretised_problem() {
   static const monge problem = [] {
@@ -250,15 +246,7 @@ void BM_WholeRun(benchmark::State& state) {
   work_in_scratch_folder();
   const silenced_stdout quiet;
   double z = 0.0;
-  for (auto _ : state) {
-    monge problem(expression("1"), expression("(3/2)*(-(y^2)+1)"), expression("(x-y)^2"));
-    problem.construit_marginale(cells);
-    problem.construit_cout(cells);
-    z = problem.dual(cells);
-    std::ofstream summary("test.txt", std::ios::out | std::ios::trunc);
-    summary << "x=["
-            << "]";
-  }
+  for (auto _ : state) z = run_driver();
   state.counters["z"] = z;
 }
 BENCHMARK(BM_WholeRun)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -279,15 +267,7 @@ void BM_WholeRunVersusBareSolve(benchmark::State& state) {
   double whole = 0.0, bare = 0.0, solve = 0.0;
   for (auto _ : state) {
     auto start = clock::now();
-    {
-      monge problem(expression("1"), expression("(3/2)*(-(y^2)+1)"), expression("(x-y)^2"));
-      problem.construit_marginale(cells);
-      problem.construit_cout(cells);
-      problem.dual(cells);
-      std::ofstream summary("test.txt", std::ios::out | std::ios::trunc);
-      summary << "x=["
-              << "]";
-    }
+    run_driver();
     whole += std::chrono::duration<double>(clock::now() - start).count();
 
     start = clock::now();

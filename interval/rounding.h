@@ -83,13 +83,6 @@ inline double add_up(double a, double b) {
   return sum_error(a, b, s) > 0.0 ? next_up(s) : s;
 }
 
-inline double sub_down(double a, double b) {
-  return add_down(a, -b);
-}
-inline double sub_up(double a, double b) {
-  return add_up(a, -b);
-}
-
 // Above this magnitude a product's or quotient's rounding error is itself a
 // double (no underflow in the fused remainder).
 inline constexpr double kSafeTiny = 0x1p-960;

@@ -32,10 +32,8 @@ std::vector<double> shifted_x_masses(const monge& m, int n, dual_sums& sums) {
   return a;
 }
 
-linear_programme dual_programme(const monge& m, int n, dual_sums& sums) {
+linear_programme dual_programme(const monge& m, int n, const std::vector<double>& a) {
   const auto count = static_cast<std::size_t>(n);
-  const std::vector<double> a = shifted_x_masses(m, n, sums);
-
   linear_programme p;
   p.name = "dual_relache";
   p.maximise = true;
@@ -63,6 +61,10 @@ linear_programme dual_programme(const monge& m, int n, dual_sums& sums) {
     for (int j = 0; j < n; ++j) p.entries.push_back({i * n + j, n + j, 1.0});
   }
   return p;
+}
+
+linear_programme dual_programme(const monge& m, int n, dual_sums& sums) {
+  return dual_programme(m, n, shifted_x_masses(m, n, sums));
 }
 
 namespace {
@@ -97,12 +99,11 @@ void install_transport_basis(glpk_problem& problem, const linear_programme& p, i
   problem.start_from(rows, columns);
 }
 
-// Prints the four control sums, then hands the programme to GLPK with its starting
-// basis. The description is dropped as soon as GLPK holds it, before the solve
-// needs its memory.
-glpk_problem load_dual(const monge& m, int n) {
-  dual_sums sums{};
-  const linear_programme description = dual_programme(m, n, sums);
+// Prints the four control sums, then hands the programme built on the objective
+// coefficients a to GLPK with its starting basis. The description is dropped as
+// soon as GLPK holds it, before the solve needs its memory.
+glpk_problem load_dual(const monge& m, int n, const std::vector<double>& a, const dual_sums& sums) {
+  const linear_programme description = dual_programme(m, n, a);
   // Formatted apart, in the default notation with six significant digits, so the
   // lines are the same whatever flags, precision, width or locale the caller has
   // set on std::cout.
@@ -133,16 +134,20 @@ glpk_problem warm_started_dual(const linear_programme& p, int n) {
 // (the file is written all the same). The object is not changed. n = 0 gives the empty programme
 // and 0. Lists that hold fewer than n entries, n < 0, an upper bound among the first n entries, or
 // an objective coefficient derived from them, of magnitude above 1e149 or not a number (see
-// programme_input_ready): one line on standard error, nothing built, nothing printed on
-// standard output, no file written, NaN returned.
+// programme_input_ready and dual_objective_ready): one line on standard error, nothing built,
+// nothing printed on standard output, no file written, NaN returned.
 double monge::dual(int n) {
   if (!programme_input_ready(*this, n, programme_kind::dual)) {
     return std::numeric_limits<double>::quiet_NaN();
   }
+  // The shifted x masses, computed once: checked here, then the objective.
+  dual_sums sums{};
+  const std::vector<double> a = shifted_x_masses(*this, n, sums);
+  if (!dual_objective_ready(a, sums, n)) return std::numeric_limits<double>::quiet_NaN();
 
   double z = 0.0;
   {
-    glpk_problem problem = load_dual(*this, n);
+    glpk_problem problem = load_dual(*this, n, a, sums);
     // Written before the solve, so the file exists whatever the solver makes of it.
     problem.write_cplex("test_dual.lp");
     const int code = problem.simplex(simplex_method::dual_simplex);

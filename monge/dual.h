@@ -21,16 +21,18 @@ struct dual_sums {
 // marginale_x[i] for i < n, the sums plain double sums from index 0 up, and the
 // control sums. Requires the lists to hold n entries; m is not changed. Every
 // a_i is finite when no sum overflows (masses near DBL_MAX can make one inf and
-// a_i inf or NaN; programme_input_ready refuses those).
+// a_i inf or NaN; dual_objective_ready refuses those).
 std::vector<double> shifted_x_masses(const monge& m, int n, dual_sums& sums);
 
-// The programme "dual_relache" for n cells per marginal, and its control sums.
-// Rows r = i·n + j (0-based) are "contrainte_<i+1>_<j+1>" with upper bound
-// c_ij = sup cout_xy[i][j]; columns i < n are the free "phi_<i+1>" with objective
-// a_i = (Sy - Sx)/n + sup marginale_x[i], columns n + j the free "psi_<j+1>" with
-// objective b_j = sup marginale_y[j]; entries (r, i, 1.0) for every r in order,
-// then (r, n + j, 1.0) for every r in order. Requires the lists to hold n entries
-// (programme_input_ready); m is not changed.
+// The programme "dual_relache" for n cells per marginal, built on the objective
+// coefficients a = shifted_x_masses(m, n, ...). Rows r = i·n + j (0-based) are
+// "contrainte_<i+1>_<j+1>" with upper bound c_ij = sup cout_xy[i][j]; columns
+// i < n are the free "phi_<i+1>" with objective a_i, columns n + j the free
+// "psi_<j+1>" with objective b_j = sup marginale_y[j]; entries (r, i, 1.0) for
+// every r in order, then (r, n + j, 1.0) for every r in order. Requires the lists
+// to hold n entries (programme_input_ready); m is not changed.
+linear_programme dual_programme(const monge& m, int n, const std::vector<double>& a);
+// The same programme, with a and the control sums computed here.
 linear_programme dual_programme(const monge& m, int n, dual_sums& sums);
 
 // p = dual_programme(m, n, ...) loaded into GLPK with a starting basis from the

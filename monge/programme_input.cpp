@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "lp/glpk_adapter.h"
-#include "monge/dual.h"
 
 namespace {
 
@@ -91,24 +90,6 @@ std::string first_bound_out_of_range(const monge& m, std::size_t count, programm
   return {};
 }
 
-// Why the dual cannot take its objective: the first coefficient a_i of a phi
-// column that is not within GLPK's range, with the two sums it comes from; empty
-// if none. The masses are within it here, but their sums may overflow (two upper
-// masses of 1e308 make Sx inf and every a_i NaN).
-std::string first_objective_out_of_range(const monge& m, int n) {
-  dual_sums sums{};
-  const std::vector<double> a = shifted_x_masses(m, n, sums);
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (within_glpk_range(a[i])) continue;
-    std::ostringstream why;
-    why << "the objective coefficient of phi_" << i + 1
-        << ", (Sy - Sx)/n + the upper bound of marginale_x[" << i << "], is " << a[i]
-        << " (Sx = " << sums.sx << ", Sy = " << sums.sy << ")";
-    return why.str();
-  }
-  return {};
-}
-
 }  // namespace
 
 bool programme_input_ready(const monge& m, int n, programme_kind which) {
@@ -146,10 +127,24 @@ bool programme_input_ready(const monge& m, int n, programme_kind which) {
       return false;
     }
   }
-  std::string why = first_bound_out_of_range(m, count, which);
-  if (why.empty() && which == programme_kind::dual) why = first_objective_out_of_range(m, n);
+  const std::string why = first_bound_out_of_range(m, count, which);
   if (!why.empty()) {
     refuse(operation, n, why + ", which GLPK cannot take");
+    return false;
+  }
+  return true;
+}
+
+// The masses are within GLPK's range here, but their sums may overflow (two upper
+// masses of 1e308 make Sx inf and every a_i NaN).
+bool dual_objective_ready(const std::vector<double>& a, const dual_sums& sums, int n) {
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (within_glpk_range(a[i])) continue;
+    std::ostringstream why;
+    why << "the objective coefficient of phi_" << i + 1
+        << ", (Sy - Sx)/n + the upper bound of marginale_x[" << i << "], is " << a[i]
+        << " (Sx = " << sums.sx << ", Sy = " << sums.sy << "), which GLPK cannot take";
+    refuse("dual", n, why.str());
     return false;
   }
   return true;

@@ -3,6 +3,9 @@
 #ifndef MONGE_PROGRAMME_INPUT_H
 #define MONGE_PROGRAMME_INPUT_H
 
+#include <vector>
+
+#include "monge/dual.h"
 #include "monge/monge.h"
 
 // The two programmes; each reads its own bounds of the enclosures.
@@ -19,11 +22,17 @@ enum class programme_kind {
 // magnitude at most 1e149, the range in which GLPK's arithmetic on these
 // programmes cannot overflow (GLPK can neither solve nor write back an infinite
 // or NaN bound, takes one of magnitude DBL_MAX for no bound, and stops the
-// process when its sums overflow), and so is every objective coefficient the dual
-// derives from them (up to 3e149 from masses within range). Otherwise prints one line "ERREUR:
-// <dual|primal>(<n>): ..." on standard error naming the first thing missing, the
-// first entry with a bound out of that range or the first such coefficient, and
+// process when its sums overflow). Otherwise prints one line "ERREUR:
+// <dual|primal>(<n>): ..." on standard error naming the first thing missing or
+// the first entry with a bound out of that range, and
 // returns false. Nothing in m is changed.
 bool programme_input_ready(const monge& m, int n, programme_kind which);
+
+// True when every objective coefficient a = shifted_x_masses(m, n, sums) of the
+// dual is within the same range as the bounds (up to 3e149 from masses within
+// range once programme_input_ready passed, but their sums may overflow).
+// Otherwise prints one line "ERREUR: dual(<n>): ..." on standard error naming the
+// first coefficient out of range and the two sums, and returns false.
+bool dual_objective_ready(const std::vector<double>& a, const dual_sums& sums, int n);
 
 #endif

@@ -91,13 +91,19 @@ struct lp_answer {
 // simplex and reading of GLPK's answer, without its printed lines and files.
 lp_answer solve(const monge& m, int n, programme_kind which) {
   lp_answer out;
-  out.fault = written_on_cerr([&] { programme_input_ready(m, n, which); });
+  const bool dual = which == programme_kind::dual;
+  // The dual's objective, the shifted x masses, is checked once its bounds are.
+  dual_sums sums{};
+  std::vector<double> a;
+  out.fault = written_on_cerr([&] {
+    if (!programme_input_ready(m, n, which) || !dual) return;
+    a = shifted_x_masses(m, n, sums);
+    dual_objective_ready(a, sums, n);
+  });
   if (!out.fault.empty()) return out;
   const bool was_on = glpk_messages(false);
   {
-    dual_sums sums{};
-    const bool dual = which == programme_kind::dual;
-    const linear_programme p = dual ? dual_programme(m, n, sums) : primal_programme(m, n);
+    const linear_programme p = dual ? dual_programme(m, n, a) : primal_programme(m, n);
     glpk_problem problem = dual ? warm_started_dual(p, n) : warm_started_primal(p, n);
     const int code =
         problem.simplex(dual ? simplex_method::dual_simplex : simplex_method::glpk_defaults);

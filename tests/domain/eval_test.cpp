@@ -9,32 +9,11 @@
 #include "domain/domain.h"
 #include "expression/expression.h"
 #include "tests/support/boxes.h"
+#include "tests/support/node_builder.h"
 
 namespace {
 
 const double kInf = std::numeric_limits<double>::infinity();
-
-Node leaf_constant(double value) {
-  Node n;
-  n.type = 'r';
-  n.value = value;
-  return n;
-}
-
-Node leaf_variable(const std::string& name) {
-  Node n;
-  n.type = 'V';
-  n.symbol = name;
-  return n;
-}
-
-Node operation(char type, int left, int right = -1) {
-  Node n;
-  n.type = type;
-  n.left = left;
-  n.right = right;
-  return n;
-}
 
 // Appends node to tree with its own index and returns that index.
 int append(std::vector<Node>& tree, Node node) {
@@ -120,23 +99,21 @@ TEST(Eval, NodesWithoutARuleGiveTheWholeLine) {
     std::vector<Node> tree;
     int index;
   };
-  Node unknown = leaf_constant(1);
+  Node unknown = constant_node(1);
   unknown.type = 'Z';
-  Node partial;
-  partial.type = 'p';
-  partial.symbol = "x";
-  std::vector<Node> loop{leaf_constant(1), operation('N', 1)};
+  const Node partial = symbol_node('p', "x");
+  std::vector<Node> loop{constant_node(1), make_node('N', 0, 1)};
   loop[1].number = 1;
   const std::vector<Case> cases = {
       {"partial-derivative symbol", {partial}, 0},
       {"unknown kind", {unknown}, 0},
       {"default node", {Node()}, 0},
       {"empty tree", {}, -1},
-      {"index past the end", {leaf_constant(1)}, 1},
-      {"negative index", {leaf_constant(1)}, -1},
-      {"missing operand", {leaf_constant(1), operation('+', 0, -1)}, 1},
+      {"index past the end", {constant_node(1)}, 1},
+      {"negative index", {constant_node(1)}, -1},
+      {"missing operand", {constant_node(1), make_node('+', 0, 0, -1)}, 1},
       {"link to itself", loop, 1},
-      {"link to a later node", {operation('N', 1), leaf_constant(1)}, 0},
+      {"link to a later node", {make_node('N', 0, 1), constant_node(1)}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -180,22 +157,22 @@ TEST(Eval, DeepChainsNeedNoDeepNativeStack) {
   // Left-deep: ((1 + 1) + 1) + ...
   std::vector<Node> sums;
   sums.reserve(kLength + 1);
-  int root = append(sums, leaf_constant(1));
-  for (int k = 0; k < kLength; ++k) root = append(sums, operation('+', root, 0));
+  int root = append(sums, constant_node(1));
+  for (int k = 0; k < kLength; ++k) root = append(sums, make_node('+', 0, root, 0));
   EXPECT_TRUE(same_interval(Eval(sums, root, {}), interval(kLength + 1, kLength + 1)));
   // Right-deep: x - (x - (... - (x - x))); after k subtractions the value is 0 for
   // odd k and x for even k.
   std::vector<Node> differences;
   differences.reserve(kLength + 1);
-  root = append(differences, leaf_variable("x"));
-  for (int k = 0; k < kLength; ++k) root = append(differences, operation('-', 0, root));
+  root = append(differences, variable_node("x"));
+  for (int k = 0; k < kLength; ++k) root = append(differences, make_node('-', 0, 0, root));
   EXPECT_TRUE(
       same_interval(Eval(differences, root, box_of({{"x", {0.5, 0.5}}})), interval(0.5, 0.5)));
   // Unary: kLength negations.
   std::vector<Node> negations;
   negations.reserve(kLength + 1);
-  root = append(negations, leaf_constant(3));
-  for (int k = 0; k < kLength; ++k) root = append(negations, operation('N', root));
+  root = append(negations, constant_node(3));
+  for (int k = 0; k < kLength; ++k) root = append(negations, make_node('N', 0, root));
   EXPECT_TRUE(same_interval(Eval(negations, root, {}), interval(3, 3)));
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "expression/expression.h"
+#include "tests/support/node_builder.h"
 #include "tests/support/random_tree_symbolic.h"
 #include "tests/support/same_tree.h"
 
@@ -234,26 +235,20 @@ TEST(Derive, CopyKeepsValuesSymbolsAndNamesOfLeavesOnly) {
 TEST(Derive, LongSumOfTerms) {
   constexpr int kTerms = 30000;
   std::vector<Node> tree;
-  const auto add = [&](char type, int left, int right, double value, const char* symbol) {
-    Node n;
-    n.type = type;
-    n.left = left;
-    n.right = right;
-    n.value = value;
-    n.symbol = symbol;
+  const auto add = [&](Node n) {
     n.number = static_cast<int>(tree.size());
     tree.push_back(n);
     return n.number;
   };
   const auto term = [&] {
-    const int two = add('r', -1, -1, 2, "");
-    const int x = add('V', -1, -1, 0, "x");
-    return add('*', two, x, 0, "");
+    const int two = add(constant_node(2));
+    const int x = add(variable_node("x"));
+    return add(make_node('*', 0, two, x));
   };
   int sum = term();
   for (int k = 1; k < kTerms; ++k) {
     const int t = term();
-    sum = add('+', sum, t, 0, "");
+    sum = add(make_node('+', 0, sum, t));
   }
   expression e;
   e.tree = std::move(tree);

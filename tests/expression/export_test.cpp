@@ -11,6 +11,7 @@
 #include "expression/expression.h"
 #include "expression/latex.h"
 #include "tests/support/export_cases.h"
+#include "tests/support/node_builder.h"
 
 namespace {
 
@@ -24,15 +25,6 @@ const std::string kTableHead =
     " \\begin{tabular}{|l|l|l|l|l|l|}\n"
     " \\hline\n";
 const std::string kEnd = " \\end{tabular} \\end{document}\n";
-
-Node make_node(char type, int number, int left = -1, int right = -1) {
-  Node node;
-  node.type = type;
-  node.number = number;
-  node.left = left;
-  node.right = right;
-  return node;
-}
 
 class ExportTest : public testing::Test {
  protected:

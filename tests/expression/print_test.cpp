@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "expression/expression.h"
+#include "tests/support/node_builder.h"
 #include "tests/support/random_tree_symbolic.h"
 #include "tests/support/same_tree.h"
 
@@ -18,27 +19,6 @@ std::string printed(const std::string& text) {
   expression e(text);
   e.ArbreToChaine();
   return e.text;
-}
-
-Node make(char type, int number, int left = -1, int right = -1) {
-  Node node;
-  node.type = type;
-  node.number = number;
-  node.left = left;
-  node.right = right;
-  return node;
-}
-
-Node constant(double value, int number = 0) {
-  Node node = make('r', number);
-  node.value = value;
-  return node;
-}
-
-Node variable(const std::string& name, int number = 0) {
-  Node node = make('V', number);
-  node.symbol = name;
-  return node;
 }
 
 TEST(Node, DefaultNode) {
@@ -118,7 +98,7 @@ TEST(Expression, CopiesAreIndependent) {
   EXPECT_EQ(copy.variables, source.variables);
   EXPECT_TRUE(same_tree(copy.tree, source.tree));
   copy.tree[0].symbol = "w";
-  copy.tree.push_back(make('N', 4, 3));
+  copy.tree.push_back(make_node('N', 4, 3));
   copy.text = "changed";
   EXPECT_EQ(source.tree.size(), 4u);
   EXPECT_EQ(source.tree[0].symbol, "x");
@@ -178,7 +158,7 @@ TEST(Printer, ConstantsUseTheDefaultStreamFormat) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.printed);
-    EXPECT_EQ(Arbre2Chaine({constant(c.value)}, 0), c.printed);
+    EXPECT_EQ(Arbre2Chaine({constant_node(c.value)}, 0), c.printed);
   }
 }
 
@@ -186,22 +166,22 @@ TEST(Printer, ConstantsUseTheDefaultStreamFormat) {
 // shape: a negation over a positive constant, or a variable named inf or nan.
 TEST(Printer, NegativeAndNonFiniteConstantsReadBack) {
   const double inf = std::numeric_limits<double>::infinity();
-  const expression minus_two(Arbre2Chaine({constant(-2)}, 0));
+  const expression minus_two(Arbre2Chaine({constant_node(-2)}, 0));
   EXPECT_EQ(minus_two.text, "-2");
   ASSERT_EQ(minus_two.tree.size(), 2u);
   EXPECT_EQ(minus_two.tree[1].type, 'N');
   EXPECT_EQ(minus_two.tree[0].value, 2);
-  const expression minus_inf(Arbre2Chaine({constant(-inf)}, 0));
+  const expression minus_inf(Arbre2Chaine({constant_node(-inf)}, 0));
   ASSERT_EQ(minus_inf.tree.size(), 2u);
   EXPECT_EQ(minus_inf.tree[1].type, 'N');
   EXPECT_EQ(minus_inf.variables, (std::set<std::string>{"inf"}));
   const expression not_a_number(
-      Arbre2Chaine({constant(std::numeric_limits<double>::quiet_NaN())}, 0));
+      Arbre2Chaine({constant_node(std::numeric_limits<double>::quiet_NaN())}, 0));
   EXPECT_EQ(not_a_number.variables, (std::set<std::string>{"nan"}));
 }
 
 TEST(Printer, PartialOperatorPrintsItsSymbol) {
-  Node partial = make('p', 0);
+  Node partial = make_node('p', 0);
   partial.symbol = "x";
   EXPECT_EQ(Arbre2Chaine({partial}, 0), "partial_x");
   // Operator statements read back to the same tree: bare sums, and coefficients
@@ -258,13 +238,13 @@ TEST(Printer, MalformedTreesNeverReadOutside) {
     std::set<std::string> variables;
   };
   const Case cases[] = {
-      {"root past the end", {variable("x")}, 1, "", {}},
-      {"negative root", {variable("x")}, -1, "", {}},
-      {"missing right", {variable("x"), make('*', 1, 0, -1)}, 1, "(x)*()", {"x"}},
-      {"link past the end", {variable("x"), make('-', 1, 0, 7)}, 1, "(x)-()", {"x"}},
-      {"link to itself", {make('S', 0, 0)}, 0, "sin()", {}},
-      {"link upwards", {make('+', 0, 1, 1), variable("y", 1)}, 0, "+", {}},
-      {"unknown kind", {make('?', 0), make('N', 1, 0)}, 1, "(-())", {}},
+      {"root past the end", {variable_node("x")}, 1, "", {}},
+      {"negative root", {variable_node("x")}, -1, "", {}},
+      {"missing right", {variable_node("x"), make_node('*', 1, 0, -1)}, 1, "(x)*()", {"x"}},
+      {"link past the end", {variable_node("x"), make_node('-', 1, 0, 7)}, 1, "(x)-()", {"x"}},
+      {"link to itself", {make_node('S', 0, 0)}, 0, "sin()", {}},
+      {"link upwards", {make_node('+', 0, 1, 1), variable_node("y", 1)}, 0, "+", {}},
+      {"unknown kind", {make_node('?', 0), make_node('N', 1, 0)}, 1, "(-())", {}},
       {"default node", {Node()}, 0, "", {}},
   };
   for (const Case& c : cases) {
@@ -277,15 +257,15 @@ TEST(Printer, MalformedTreesNeverReadOutside) {
 TEST(Printer, DeepTreesPrintWithoutRecursion) {
   // Left-leaning chains of 100 000 powers and of 100 000 negations.
   constexpr int kDepth = 100000;
-  std::vector<Node> powers{variable("x")};
-  std::vector<Node> negations{variable("x")};
+  std::vector<Node> powers{variable_node("x")};
+  std::vector<Node> negations{variable_node("x")};
   std::string power_text = "x";
   std::string negation_text = "x";
   for (int i = 0; i < kDepth; ++i) {
     const int base = static_cast<int>(powers.size()) - 1;
-    powers.push_back(variable("y", base + 1));
-    powers.push_back(make('P', base + 2, base, base + 1));
-    negations.push_back(make('N', i + 1, i));
+    powers.push_back(variable_node("y", base + 1));
+    powers.push_back(make_node('P', base + 2, base, base + 1));
+    negations.push_back(make_node('N', i + 1, i));
   }
   std::string expected_powers(kDepth, '(');
   expected_powers += "x";

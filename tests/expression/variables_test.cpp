@@ -10,24 +10,10 @@
 #include <vector>
 
 #include "expression/expression.h"
+#include "tests/support/node_builder.h"
 #include "tests/support/random_expression.h"
 
 namespace {
-
-Node make(char type, int number, int left = -1, int right = -1) {
-  Node node;
-  node.type = type;
-  node.number = number;
-  node.left = left;
-  node.right = right;
-  return node;
-}
-
-Node named(char type, const std::string& name, int number) {
-  Node node = make(type, number);
-  node.symbol = name;
-  return node;
-}
 
 std::set<std::string> variables_of(std::vector<Node> tree) {
   expression e;
@@ -45,36 +31,41 @@ TEST(VariableSet, HandBuiltTrees) {
   };
   const Case cases[] = {
       {"empty", {}, {}},
-      {"one variable", {named('V', "x", 0)}, {"x"}},
-      {"partial symbol", {named('p', "y", 0)}, {"y"}},
-      {"a name in a constant is no variable", {named('r', "x", 0)}, {}},
+      {"one variable", {symbol_node('V', "x", 0)}, {"x"}},
+      {"partial symbol", {symbol_node('p', "y", 0)}, {"y"}},
+      {"a name in a constant is no variable", {symbol_node('r', "x", 0)}, {}},
       {"records not under the last one",
-       {named('V', "a", 0), named('V', "b", 1), named('V', "c", 2), make('+', 3, 0, 2)},
+       {symbol_node('V', "a", 0), symbol_node('V', "b", 1), symbol_node('V', "c", 2),
+        make_node('+', 3, 0, 2)},
        {"a", "c"}},
-      {"exponent left out", {named('V', "x", 0), named('V', "y", 1), make('P', 2, 0, 1)}, {"x"}},
+      {"exponent left out",
+       {symbol_node('V', "x", 0), symbol_node('V', "y", 1), make_node('P', 2, 0, 1)},
+       {"x"}},
       {"exponent reached through a second parent",
-       {named('V', "x", 0), named('V', "y", 1), make('P', 2, 0, 1), make('N', 3, 1),
-        make('*', 4, 2, 3)},
+       {symbol_node('V', "x", 0), symbol_node('V', "y", 1), make_node('P', 2, 0, 1),
+        make_node('N', 3, 1), make_node('*', 4, 2, 3)},
        {"x", "y"}},
       {"below an exponent, also a base further down",
-       {named('V', "u", 0), named('V', "v", 1), make('P', 2, 0, 1), named('V', "w", 3),
-        make('P', 4, 3, 2)},
+       {symbol_node('V', "u", 0), symbol_node('V', "v", 1), make_node('P', 2, 0, 1),
+        symbol_node('V', "w", 3), make_node('P', 4, 3, 2)},
        {"w"}},
       {"every unary kind",
-       {named('V', "a", 0), make('N', 1, 0), make('S', 2, 1), make('C', 3, 2), make('T', 4, 3),
-        make('A', 5, 4), make('E', 6, 5), make('L', 7, 6), make('R', 8, 7), make('2', 9, 8),
-        make('h', 10, 9), make('i', 11, 10)},
+       {symbol_node('V', "a", 0), make_node('N', 1, 0), make_node('S', 2, 1), make_node('C', 3, 2),
+        make_node('T', 4, 3), make_node('A', 5, 4), make_node('E', 6, 5), make_node('L', 7, 6),
+        make_node('R', 8, 7), make_node('2', 9, 8), make_node('h', 10, 9), make_node('i', 11, 10)},
        {"a"}},
       {"every binary kind",
-       {named('V', "a", 0), named('V', "b", 1), make('+', 2, 0, 1), named('V', "c", 3),
-        make('-', 4, 2, 3), named('V', "d", 5), make('*', 6, 4, 5), named('p', "e", 7),
-        make('/', 8, 6, 7)},
+       {symbol_node('V', "a", 0), symbol_node('V', "b", 1), make_node('+', 2, 0, 1),
+        symbol_node('V', "c", 3), make_node('-', 4, 2, 3), symbol_node('V', "d", 5),
+        make_node('*', 6, 4, 5), symbol_node('p', "e", 7), make_node('/', 8, 6, 7)},
        {"a", "b", "c", "d", "e"}},
-      {"missing right", {named('V', "x", 0), make('*', 1, 0, -1)}, {"x"}},
-      {"link past the end", {named('V', "x", 0), make('-', 1, 0, 7)}, {"x"}},
-      {"link to itself", {named('V', "x", 0), make('S', 1, 1)}, {}},
-      {"link upwards", {make('+', 0, 1, 1), named('V', "y", 1), make('N', 2, 0)}, {}},
-      {"unknown kind", {named('V', "x", 0), make('?', 1, 0), make('N', 2, 1)}, {}},
+      {"missing right", {symbol_node('V', "x", 0), make_node('*', 1, 0, -1)}, {"x"}},
+      {"link past the end", {symbol_node('V', "x", 0), make_node('-', 1, 0, 7)}, {"x"}},
+      {"link to itself", {symbol_node('V', "x", 0), make_node('S', 1, 1)}, {}},
+      {"link upwards",
+       {make_node('+', 0, 1, 1), symbol_node('V', "y", 1), make_node('N', 2, 0)},
+       {}},
+      {"unknown kind", {symbol_node('V', "x", 0), make_node('?', 1, 0), make_node('N', 2, 1)}, {}},
       {"default node", {Node()}, {}},
   };
   for (const Case& c : cases) {
@@ -141,8 +132,8 @@ TEST(VariableSet, RandomTextsGiveTheirIntendedVariables) {
 // 200 levels, each linking the level below twice: 2^200 paths from the root to
 // the variable, which a set built from the records reaches at once.
 TEST(VariableSet, RecordsLinkedBySeveralParents) {
-  std::vector<Node> tree{named('V', "x", 0)};
-  for (int i = 1; i <= 200; ++i) tree.push_back(make('+', i, i - 1, i - 1));
+  std::vector<Node> tree{symbol_node('V', "x", 0)};
+  for (int i = 1; i <= 200; ++i) tree.push_back(make_node('+', i, i - 1, i - 1));
   EXPECT_EQ(variables_of(tree), (std::set<std::string>{"x"}));
 }
 

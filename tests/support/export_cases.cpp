@@ -1,44 +1,15 @@
 #include "export_cases.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 
-namespace {
-
-Node leaf_variable(int number, const char* name, const char* symbol) {
-  Node node;
-  node.type = 'V';
-  node.number = number;
-  std::strncpy(node.name, name, sizeof node.name - 1);
-  node.symbol = symbol;
-  return node;
-}
-
-Node leaf_constant(int number, double value) {
-  Node node;
-  node.type = 'r';
-  node.number = number;
-  node.value = value;
-  return node;
-}
-
-Node operation(int number, char type, int left, int right) {
-  Node node;
-  node.type = type;
-  node.number = number;
-  node.left = left;
-  node.right = right;
-  return node;
-}
-
-}  // namespace
+#include "tests/support/node_builder.h"
 
 expression simplified_x_times_one() {
   expression e;
   e.text = "x";
-  e.tree = {leaf_variable(0, "x", "x"), leaf_constant(1, 1), leaf_variable(2, "x", "x")};
+  e.tree = {variable_node("x", 0, "x"), constant_node(1, 1), variable_node("x", 2, "x")};
   e.variables = {"x"};
   return e;
 }
@@ -46,7 +17,7 @@ expression simplified_x_times_one() {
 expression renamed_variable() {
   expression e;
   e.text = "u+1";
-  e.tree = {leaf_variable(0, "x", "u"), leaf_constant(1, 1), operation(2, '+', 0, 1)};
+  e.tree = {variable_node("u", 0, "x"), constant_node(1, 1), make_node('+', 2, 0, 1)};
   e.variables = {"u"};
   return e;
 }
