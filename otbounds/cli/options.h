@@ -8,6 +8,11 @@
 #include "otbounds/methods/method_table.h"
 #include "otbounds/problem/transport_problem.h"
 
+// Seconds a run may take by default: refinement stops there with the best
+// enclosure so far, leaving room for the checks and proofs before it (limited by
+// budgets of evaluations) to end within a minute on a small machine.
+constexpr double kTimeLimit = 40.0;
+
 struct options {
   problem_texts texts;  // the driver's problem unless --mu, --nu, --cost say otherwise
   const method_entry* method = nullptr;  // nullptr: auto
@@ -17,7 +22,8 @@ struct options {
   bool json = false;
   bool progress = false;
   bool help = false;
-  bool normalise = false;  // divide each density by its enclosed mass
+  bool normalise = false;          // divide each density by its enclosed mass
+  double time_limit = kTimeLimit;  // seconds after which refinement stops
 };
 
 // Reads argv into out (starting from the defaults). Returns the message for the

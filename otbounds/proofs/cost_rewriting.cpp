@@ -304,3 +304,11 @@ expression branch(const expression& e, const std::vector<int>& at, const std::ve
   }
   return from_tree(out, e.tree.empty() ? -1 : moved.back());
 }
+
+expression scaled_down(const expression& e, int k) {
+  std::vector<Node> tree = e.tree;
+  const int root = root_of(tree);
+  const int factor = append_constant(tree, std::ldexp(1.0, -k));
+  append(tree, Kind::Product, factor, root);
+  return from_tree(tree, root_of(tree));
+}

@@ -53,4 +53,8 @@ std::vector<int> absolute_values(const expression& e);
 // sign given, the result equals e, and it has no kink of those nodes.
 expression branch(const expression& e, const std::vector<int>& at, const std::vector<int>& signs);
 
+// e times 2^-k (k >= 0) as one more product with a constant at the root: its
+// enclosures are e's times 2^-k, exact but for underflow, which rounds outward.
+expression scaled_down(const expression& e, int k);
+
 #endif

@@ -443,7 +443,7 @@ TEST(OtboundsCouplings, ProgressShowsTheProofsAndTheRefinement) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.cost);
-    const cli_outcome o = run_cli({"--progress", "--cost", c.cost});
+    const cli_outcome o = run_cli({"--progress", "--cost", c.cost}, true);
     EXPECT_EQ(o.status, 0);
     EXPECT_NE(o.err.find(c.proof), std::string::npos) << o.err;
     EXPECT_NE(o.err.find("% quadrature"), std::string::npos) << o.err;
