@@ -1,7 +1,9 @@
-#include "lp/cplex_writer.h"
+#include "lp/detail/cplex_writer.h"
 
 #include <charconv>
 #include <cmath>
+
+using namespace lp_detail;
 
 cplex_writer::cplex_writer(const std::string& path, const std::string& problem, bool maximise,
                            const std::string& note)

@@ -8,13 +8,16 @@
 #include <unordered_map>
 #include <vector>
 
-#include "domain/compiled.h"
-#include "lp/network_simplex.h"
+#include "domain/detail/compiled.h"
+#include "lp/detail/network_simplex.h"
 #include "otbounds/methods/lp_export.h"
 #include "otbounds/methods/margin_repair.h"
 #include "otbounds/methods/phase_clock.h"
 #include "otbounds/problem/density_integral.h"
 #include "otbounds/proofs/bounded.h"
+
+using namespace domain_detail;
+using namespace lp_detail;
 
 // Why the enclosure [L, U] holds.
 //

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "lp/cplex_writer.h"
+#include "lp/detail/cplex_writer.h"
+
+using namespace lp_detail;
 
 namespace {
 

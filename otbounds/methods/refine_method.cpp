@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "lp/network_simplex.h"
+#include "lp/detail/network_simplex.h"
 #include "otbounds/methods/margin_repair.h"
 #include "otbounds/methods/phase_clock.h"
 #include "otbounds/methods/refine_cost.h"
@@ -19,6 +19,8 @@
 #include "otbounds/methods/refine_threads.h"
 #include "otbounds/problem/density_integral.h"
 #include "otbounds/proofs/bounded.h"
+
+using namespace lp_detail;
 
 // Why the enclosure [L, U] holds.
 //

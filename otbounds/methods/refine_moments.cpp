@@ -5,11 +5,14 @@
 #include <limits>
 #include <optional>
 
+#include "domain/detail/eval.h"
 #include "domain/domain.h"
-#include "domain/eval.h"
-#include "expression/tree.h"
+#include "expression/detail/tree.h"
 #include "otbounds/proofs/bounded.h"
 #include "otbounds/proofs/derivative_size.h"
+
+using namespace domain_detail;
+using namespace expression_detail;
 
 // Why the moments hold.
 //

@@ -8,16 +8,19 @@
 #include <tuple>
 #include <vector>
 
+#include "domain/detail/eval.h"
 #include "domain/domain.h"
-#include "domain/eval.h"
-#include "expression/parse.h"
-#include "expression/tree.h"
+#include "expression/detail/parse.h"
+#include "expression/detail/tree.h"
 #include "otbounds/problem/decimal_text.h"
 #include "otbounds/problem/density_integral.h"
 #include "otbounds/problem/quoted_text.h"
 #include "otbounds/proofs/bounded.h"
 #include "otbounds/proofs/cost_rewriting.h"
 #include "otbounds/proofs/definition_check.h"
+
+using namespace domain_detail;
+using namespace expression_detail;
 
 namespace {
 

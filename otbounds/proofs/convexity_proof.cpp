@@ -6,15 +6,18 @@
 #include <utility>
 #include <vector>
 
+#include "domain/detail/eval.h"
+#include "domain/detail/eval_rules.h"
 #include "domain/domain.h"
-#include "domain/eval.h"
-#include "domain/eval_rules.h"
-#include "expression/tree.h"
+#include "expression/detail/tree.h"
 #include "otbounds/proofs/bounded.h"
 #include "otbounds/proofs/cost_rewriting.h"
 #include "otbounds/proofs/derivative_size.h"
 #include "otbounds/proofs/power_of_absolute.h"
 #include "otbounds/proofs/smoothness.h"
+
+using namespace domain_detail;
+using namespace expression_detail;
 
 // Why a proved verdict holds (convex case; the concave one is the same for -h).
 // On a closed piece T where each operand u of an absolute value has a known sign,

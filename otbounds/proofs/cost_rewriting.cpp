@@ -3,9 +3,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "domain/detail/eval.h"
 #include "domain/domain.h"
-#include "domain/eval.h"
-#include "expression/tree.h"
+#include "expression/detail/tree.h"
+
+using namespace domain_detail;
+using namespace expression_detail;
 
 namespace {
 

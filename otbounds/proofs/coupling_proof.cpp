@@ -4,14 +4,17 @@
 #include <sstream>
 #include <vector>
 
+#include "domain/detail/eval.h"
 #include "domain/domain.h"
-#include "domain/eval.h"
-#include "expression/tree.h"
+#include "expression/detail/tree.h"
 #include "otbounds/proofs/bounded.h"
 #include "otbounds/proofs/convexity_proof.h"
 #include "otbounds/proofs/cost_rewriting.h"
 #include "otbounds/proofs/monotonicity_proof.h"
 #include "otbounds/proofs/sign_proof.h"
+
+using namespace domain_detail;
+using namespace expression_detail;
 
 // Why the difference proof suffices. Let x < x', y < y' in [0, 1] and
 // a = x - y', b = x' - y. Then x - y and x' - y' both lie in [a, b] and

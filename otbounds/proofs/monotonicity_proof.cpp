@@ -3,12 +3,15 @@
 #include <optional>
 #include <vector>
 
+#include "domain/detail/eval.h"
 #include "domain/domain.h"
-#include "domain/eval.h"
-#include "expression/tree.h"
+#include "expression/detail/tree.h"
 #include "otbounds/proofs/bounded.h"
 #include "otbounds/proofs/derivative_size.h"
 #include "otbounds/proofs/smoothness.h"
+
+using namespace domain_detail;
+using namespace expression_detail;
 
 // Why a proved direction holds. On each closed piece P of the cover, e is
 // C^infinity near P, so the formula of de/dvar is its derivative on P and its

@@ -2,12 +2,14 @@
 
 #include <cmath>
 
+#include "domain/detail/eval.h"
 #include "domain/domain.h"
-#include "domain/eval.h"
 #include "expression/node_kinds.h"
 #include "interval/interval.h"
 #include "otbounds/proofs/bounded.h"
 #include "otbounds/proofs/smoothness.h"
+
+using namespace domain_detail;
 
 namespace {
 

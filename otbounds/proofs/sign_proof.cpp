@@ -6,11 +6,14 @@
 #include <utility>
 #include <vector>
 
+#include "domain/detail/eval.h"
 #include "domain/domain.h"
-#include "domain/eval.h"
-#include "expression/tree.h"
+#include "expression/detail/tree.h"
 #include "otbounds/proofs/derivative_size.h"
 #include "otbounds/proofs/smoothness.h"
+
+using namespace domain_detail;
+using namespace expression_detail;
 
 namespace {
 

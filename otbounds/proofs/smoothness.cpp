@@ -2,11 +2,14 @@
 
 #include <cmath>
 
-#include "domain/eval.h"
-#include "domain/eval_rules.h"
+#include "domain/detail/eval.h"
+#include "domain/detail/eval_rules.h"
+#include "expression/detail/tree.h"
 #include "expression/node_kinds.h"
-#include "expression/tree.h"
 #include "otbounds/proofs/bounded.h"
+
+using namespace domain_detail;
+using namespace expression_detail;
 
 namespace {
 

@@ -16,9 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "lp/cplex_writer.h"
-#include "lp/glpk_adapter.h"
-#include "lp/network_simplex.h"
+#include "lp/detail/cplex_writer.h"
+#include "lp/detail/glpk_adapter.h"
+#include "lp/detail/network_simplex.h"
+
+using namespace lp_detail;
 
 namespace {
 

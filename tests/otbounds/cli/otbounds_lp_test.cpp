@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "lp/glpk_adapter.h"
+#include "lp/detail/glpk_adapter.h"
 #include "otbounds/cli/run.h"
 #include "tests/support/otbounds_cli.h"
+
+using namespace lp_detail;
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "expression/derive.h"
+#include "expression/detail/derive.h"
 #include "otbounds/cli/progress_bar.h"
 #include "otbounds/methods/monotone_method.h"
 #include "otbounds/methods/phase_clock.h"
@@ -20,6 +20,8 @@
 #include "otbounds/problem/transport_problem.h"
 #include "otbounds/proofs/definition_check.h"
 #include "otbounds/proofs/derivative_size.h"
+
+using namespace expression_detail;
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "domain/detail/eval.h"
 #include "domain/domain.h"
-#include "domain/eval.h"
 #include "otbounds/cli/progress_bar.h"
 #include "otbounds/methods/grid_method.h"
 #include "otbounds/problem/transport_problem.h"
@@ -19,6 +19,8 @@
 #include "otbounds/proofs/coupling_proof.h"
 #include "otbounds/proofs/monotonicity_proof.h"
 #include "tests/support/otbounds_cli.h"
+
+using namespace domain_detail;
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "domain/detail/eval.h"
 #include "domain/domain.h"
-#include "domain/eval.h"
 #include "otbounds/cli/progress_bar.h"
 #include "otbounds/cli/run.h"
 #include "otbounds/methods/grid_method.h"
@@ -21,6 +21,8 @@
 #include "otbounds/proofs/coupling_proof.h"
 #include "otbounds/proofs/smoothness.h"
 #include "tests/support/otbounds_cli.h"
+
+using namespace domain_detail;
 
 namespace {
 

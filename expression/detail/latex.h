@@ -1,14 +1,16 @@
 // The LaTeX export of an expression: its text, its tree drawn with the pstricks
 // tree macros and a table of its records, written to any stream without copying
 // the tree. expression::ToLatex and Arbre2Latex are thin wrappers around these.
-#ifndef EXPRESSION_LATEX_H
-#define EXPRESSION_LATEX_H
+#ifndef EXPRESSION_DETAIL_LATEX_H
+#define EXPRESSION_DETAIL_LATEX_H
 
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "expression/node.h"
+
+namespace expression_detail {
 
 // Writes the pstricks drawing of the subtree rooted at i: per node an opening
 // line " \pstree{\Tr{ label}} { ", the drawings of its left then right operand,
@@ -25,5 +27,7 @@ void write_latex_drawing(std::ostream& out, const std::vector<Node>& tree, int i
 // the root (the last record), then a table with one row per record in vector
 // order (unreachable ones included) and the closing line.
 void write_latex(std::ostream& out, const std::string& text, const std::vector<Node>& tree);
+
+}  // namespace expression_detail
 
 #endif

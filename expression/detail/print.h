@@ -1,13 +1,15 @@
 // Printing a flat tree back to text and collecting its variable names, without
 // copying the tree.
-#ifndef EXPRESSION_PRINT_H
-#define EXPRESSION_PRINT_H
+#ifndef EXPRESSION_DETAIL_PRINT_H
+#define EXPRESSION_DETAIL_PRINT_H
 
 #include <set>
 #include <string>
 #include <vector>
 
 #include "expression/node.h"
+
+namespace expression_detail {
 
 // Appends to out the text of the subtree rooted at i. An arithmetic expression's
 // text parses back to the same formula (a sum over a sum or difference comes back
@@ -28,5 +30,7 @@ std::string tree_text(const std::vector<Node>& tree, int i);
 // The names of the V and p nodes under i; a power contributes only its base.
 // Same guards against malformed trees as append_tree_text.
 std::set<std::string> tree_variables(const std::vector<Node>& tree, int i);
+
+}  // namespace expression_detail
 
 #endif

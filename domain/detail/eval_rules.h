@@ -1,18 +1,20 @@
 // The interval rule of every node kind, in one place for the two evaluators that
 // must agree bit for bit: the walk over a tree (eval.cpp) and the compiled
 // evaluator (compiled.h).
-#ifndef DOMAIN_EVAL_RULES_H
-#define DOMAIN_EVAL_RULES_H
+#ifndef DOMAIN_DETAIL_EVAL_RULES_H
+#define DOMAIN_DETAIL_EVAL_RULES_H
 
 #include <string>
 
-#include "domain/box_component.h"
-#include "domain/constant_enclosure.h"
+#include "domain/detail/box_component.h"
+#include "domain/detail/constant_enclosure.h"
+#include "domain/detail/integer_exponent.h"
 #include "domain/domain.h"
-#include "domain/integer_exponent.h"
 #include "expression/node.h"
 #include "expression/node_kinds.h"
 #include "interval/interval.h"
+
+namespace domain_detail {
 
 // The one answer for "no rule gives an enclosure here" (a partial-derivative
 // symbol, an unknown kind, a link outside the tree, a power without an integer
@@ -93,5 +95,7 @@ inline interval language_power(const interval& base, const interval& exponent) {
 // kind. The function gives apply_rule's result bit for bit.
 using operator_function = interval (*)(const interval& left, const interval& right);
 operator_function rule_function(Kind kind);
+
+}  // namespace domain_detail
 
 #endif

@@ -1,13 +1,15 @@
 // The shape of a flat expression tree: which links name operands, where the root
 // is, and the one walk over a subtree that every tree walker is built on
 // (printing, variables, copies, derivatives, exports, evaluations).
-#ifndef EXPRESSION_TREE_H
-#define EXPRESSION_TREE_H
+#ifndef EXPRESSION_DETAIL_TREE_H
+#define EXPRESSION_DETAIL_TREE_H
 
 #include <vector>
 
 #include "expression/node.h"
 #include "expression/node_kinds.h"
+
+namespace expression_detail {
 
 // True when i names a record of tree.
 inline bool is_index(const std::vector<Node>& tree, int i) {
@@ -120,5 +122,7 @@ bool TreeWalk::run(const std::vector<Node>& tree, int root, Visitor& visitor) {
   }
   return true;
 }
+
+}  // namespace expression_detail
 
 #endif

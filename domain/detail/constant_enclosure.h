@@ -1,12 +1,14 @@
 // The interval every enclosing evaluation reads for a constant record.
-#ifndef DOMAIN_CONSTANT_ENCLOSURE_H
-#define DOMAIN_CONSTANT_ENCLOSURE_H
+#ifndef DOMAIN_DETAIL_CONSTANT_ENCLOSURE_H
+#define DOMAIN_DETAIL_CONSTANT_ENCLOSURE_H
 
 #include <cmath>
 #include <limits>
 
 #include "expression/node.h"
 #include "interval/interval.h"
+
+namespace domain_detail {
 
 // Contains the constant as written: the point [value, value] when the double
 // holds it exactly, else the two doubles around it (0.1 gives the doubles just
@@ -17,5 +19,7 @@ inline interval constant_enclosure(const Node& node) {
   if (node.rounding < 0) return interval(std::nextafter(node.value, -infinity), node.value);
   return interval(node.value, node.value);
 }
+
+}  // namespace domain_detail
 
 #endif

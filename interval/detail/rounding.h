@@ -13,8 +13,8 @@
 // - a NaN argument of a sum gives NaN (the bound of an empty interval); products,
 //   quotients and roots never get one, nor 0/0 or inf/inf (interval operations
 //   choose their operands so); x / 0 is the infinity of the sign of x.
-#ifndef INTERVAL_ROUNDING_H
-#define INTERVAL_ROUNDING_H
+#ifndef INTERVAL_DETAIL_ROUNDING_H
+#define INTERVAL_DETAIL_ROUNDING_H
 
 #include <bit>
 #include <cfloat>
@@ -22,7 +22,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace rounding {
+namespace interval_detail::rounding {
 
 inline constexpr double kInf = std::numeric_limits<double>::infinity();
 
@@ -137,6 +137,6 @@ inline double sqrt_up(double x) {
   return fused(-s, s, x) > 0.0 ? next_up(s) : s;
 }
 
-}  // namespace rounding
+}  // namespace interval_detail::rounding
 
 #endif

@@ -1,9 +1,11 @@
 // The language's rule for the exponent of a^b, shared by every evaluation.
-#ifndef DOMAIN_INTEGER_EXPONENT_H
-#define DOMAIN_INTEGER_EXPONENT_H
+#ifndef DOMAIN_DETAIL_INTEGER_EXPONENT_H
+#define DOMAIN_DETAIL_INTEGER_EXPONENT_H
 
 #include <limits>
 #include <optional>
+
+namespace domain_detail {
 
 // a^b is the integer power a^n, n the value of b truncated toward zero; of an
 // exponent known by its enclosure alone, the upper bound truncated. Nothing when that bound is NaN
@@ -31,5 +33,7 @@ inline std::optional<exponent_span> integer_exponents(double lower, double upper
   if (!first || !last) return std::nullopt;
   return exponent_span{*first, *last};
 }
+
+}  // namespace domain_detail
 
 #endif

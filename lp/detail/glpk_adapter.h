@@ -1,11 +1,15 @@
 // A linear programme described in plain C++ values, and the few GLPK calls the
 // transport problem makes on it. Every index in this header counts from 0; GLPK's
 // own header and its 1-based arrays stay inside glpk_adapter.cpp.
-#ifndef LP_GLPK_ADAPTER_H
-#define LP_GLPK_ADAPTER_H
+#ifndef LP_DETAIL_GLPK_ADAPTER_H
+#define LP_DETAIL_GLPK_ADAPTER_H
 
 #include <string>
 #include <vector>
+
+struct glp_prob;
+
+namespace lp_detail {
 
 // How a row or a column is bounded; the names follow GLPK's bound types.
 enum class bound_kind {
@@ -77,8 +81,6 @@ enum class solution_status {
 // glpk_most_entries.
 inline constexpr long long glpk_most_rows_or_columns = 100000000;
 inline constexpr long long glpk_most_entries = 500000000;
-
-struct glp_prob;
 
 // One GLPK problem object, deleted with this object. GLPK prints its own messages
 // on standard output; nothing here checks or hides them. glpk_free_environment()
@@ -158,5 +160,7 @@ void glpk_free_environment();
 // Turns GLPK's messages on standard output on or off (glp_term_out) until the next
 // call; returns whether they were on.
 bool glpk_messages(bool on);
+
+}  // namespace lp_detail
 
 #endif

@@ -1,12 +1,14 @@
 // What the two linear programmes read from a discretised problem, checked before
 // anything is built.
-#ifndef MONGE_PROGRAMME_INPUT_H
-#define MONGE_PROGRAMME_INPUT_H
+#ifndef MONGE_DETAIL_PROGRAMME_INPUT_H
+#define MONGE_DETAIL_PROGRAMME_INPUT_H
 
 #include <vector>
 
-#include "monge/dual.h"
+#include "monge/detail/dual.h"
 #include "monge/monge.h"
+
+namespace monge_detail {
 
 // The two programmes; each reads its own bounds of the enclosures.
 enum class programme_kind {
@@ -34,5 +36,7 @@ bool programme_input_ready(const monge& m, int n, programme_kind which);
 // Otherwise prints one line "ERREUR: dual(<n>): ..." on standard error naming the
 // first coefficient out of range and the two sums, and returns false.
 bool dual_objective_ready(const std::vector<double>& a, const dual_sums& sums, int n);
+
+}  // namespace monge_detail
 
 #endif

@@ -1,12 +1,14 @@
 // How every evaluation reads a variable from a box.
-#ifndef DOMAIN_BOX_COMPONENT_H
-#define DOMAIN_BOX_COMPONENT_H
+#ifndef DOMAIN_DETAIL_BOX_COMPONENT_H
+#define DOMAIN_DETAIL_BOX_COMPONENT_H
 
 #include <cstddef>
 #include <string>
 
 #include "domain/domain.h"
 #include "interval/interval.h"
+
+namespace domain_detail {
 
 // The value of a variable the box does not give: [0, 0], what a subscript on a
 // copy of the box would insert and read.
@@ -54,5 +56,7 @@ inline interval component_or_zero(const domain& box, const std::string& name) {
   const auto it = box.intervals.find(name);
   return it == box.intervals.end() ? missing_component() : it->second;
 }
+
+}  // namespace domain_detail
 
 #endif

@@ -2,13 +2,15 @@
 // cells and psi_j on the y cells, phi_i + psi_j <= c_ij, the weighted sum of the
 // potentials maximised. Every number comes from the upper bounds of the
 // enclosures of the discretisation.
-#ifndef MONGE_DUAL_H
-#define MONGE_DUAL_H
+#ifndef MONGE_DETAIL_DUAL_H
+#define MONGE_DETAIL_DUAL_H
 
 #include <vector>
 
-#include "lp/glpk_adapter.h"
+#include "lp/detail/glpk_adapter.h"
 #include "monge/monge.h"
+
+namespace monge_detail {
 
 // The control sums that dual() prints before it builds the programme.
 struct dual_sums {
@@ -31,14 +33,16 @@ std::vector<double> shifted_x_masses(const monge& m, int n, dual_sums& sums);
 // "psi_<j+1>" with objective b_j = sup marginale_y[j]; entries (r, i, 1.0) for
 // every r in order, then (r, n + j, 1.0) for every r in order. Requires the lists
 // to hold n entries (programme_input_ready); m is not changed.
-linear_programme dual_programme(const monge& m, int n, const std::vector<double>& a);
+lp_detail::linear_programme dual_programme(const monge& m, int n, const std::vector<double>& a);
 // The same programme, with a and the control sums computed here.
-linear_programme dual_programme(const monge& m, int n, dual_sums& sums);
+lp_detail::linear_programme dual_programme(const monge& m, int n, dual_sums& sums);
 
 // p = dual_programme(m, n, ...) loaded into GLPK with a starting basis from the
 // network simplex on the transportation problem it is the dual of (optimal for
 // the same data up to the network's integer scaling), or GLPK's own starting basis
 // when that one is refused. Prints nothing; p is not changed.
-glpk_problem warm_started_dual(const linear_programme& p, int n);
+lp_detail::glpk_problem warm_started_dual(const lp_detail::linear_programme& p, int n);
+
+}  // namespace monge_detail
 
 #endif

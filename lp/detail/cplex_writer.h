@@ -2,13 +2,15 @@
 // every number written so that reading it back gives the same double: the file
 // holds exactly the programme it was given, at any size, without a copy of it in
 // memory. The file is whole or absent (lp/whole_file.h).
-#ifndef LP_CPLEX_WRITER_H
-#define LP_CPLEX_WRITER_H
+#ifndef LP_DETAIL_CPLEX_WRITER_H
+#define LP_DETAIL_CPLEX_WRITER_H
 
 #include <string>
 #include <string_view>
 
 #include "lp/whole_file.h"
+
+namespace lp_detail {
 
 // Use: objective_term for every column with a coefficient (after the constructor),
 // then for each row begin_row, row_term for its columns and end_row; then finish.
@@ -49,5 +51,7 @@ class cplex_writer {
   whole_file file_;
   bool in_rows_ = false;
 };
+
+}  // namespace lp_detail
 
 #endif

@@ -1,12 +1,14 @@
 // The Graphviz export of a flat tree, written to any stream without copying the
 // tree. expression::ToDot and Arbre2Dot are thin wrappers around these.
-#ifndef EXPRESSION_DOT_H
-#define EXPRESSION_DOT_H
+#ifndef EXPRESSION_DETAIL_DOT_H
+#define EXPRESSION_DETAIL_DOT_H
 
 #include <ostream>
 #include <vector>
 
 #include "expression/node.h"
+
+namespace expression_detail {
 
 // Writes the edge statements "parent -- operand;" of the subtree rooted at i, in
 // pre-order: a node's own edges (to left and right for the binary kinds, the
@@ -24,5 +26,7 @@ void write_dot_edges(std::ostream& out, const std::vector<Node>& tree, int i);
 // vector order (unreachable ones included, none for kinds without a label), the
 // edges from the root (the last record), then "}".
 void write_dot(std::ostream& out, const std::vector<Node>& tree);
+
+}  // namespace expression_detail
 
 #endif

@@ -1,13 +1,15 @@
 // Copying and differentiating subtrees into a node vector, without copying the
 // source tree: the entry points behind Copie_de_Arbre, Derive_de_Arbre and
 // expression::derive.
-#ifndef EXPRESSION_DERIVE_H
-#define EXPRESSION_DERIVE_H
+#ifndef EXPRESSION_DETAIL_DERIVE_H
+#define EXPRESSION_DETAIL_DERIVE_H
 
 #include <string>
 #include <vector>
 
 #include "expression/node.h"
+
+namespace expression_detail {
 
 // Appends to out a copy of the subtree of tree rooted at i, in post-order (left
 // operand, right operand, node), and returns the copy's root position in out, or
@@ -28,5 +30,7 @@ int copy_subtree(const std::vector<Node>& tree, int i, std::vector<Node>& out);
 // runs on an explicit stack, so any depth is fine.
 int derive_subtree(const std::vector<Node>& tree, int i, const std::string& var,
                    std::vector<Node>& out);
+
+}  // namespace expression_detail
 
 #endif

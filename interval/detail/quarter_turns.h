@@ -2,10 +2,12 @@
 // sin, cos and tan change monotonicity or have a pole. Decided rigorously: a fast
 // double computation where its error bound settles the answer, 1200-bit MPFR
 // otherwise.
-#ifndef INTERVAL_QUARTER_TURNS_H
-#define INTERVAL_QUARTER_TURNS_H
+#ifndef INTERVAL_DETAIL_QUARTER_TURNS_H
+#define INTERVAL_DETAIL_QUARTER_TURNS_H
 
 #include <cmath>
+
+namespace interval_detail {
 
 struct quarter_turns {
   int first;    // floor(lo / (pi/2)) mod 4, in 0..3
@@ -58,5 +60,7 @@ inline bool reaches(const quarter_turns& q, int residue) {
   const int d = ((residue - q.first - 1) % 4 + 4) % 4 + 1;
   return d <= q.crossed;
 }
+
+}  // namespace interval_detail
 
 #endif

@@ -1,8 +1,8 @@
 // Where the scanner's echoed characters and the parser's messages go, and the
 // pieces that join the generated scanner and grammar. Every parse runs through
 // the public yyparse(), which records the outcome last_parse_outcome() reports.
-#ifndef EXPRESSION_PARSE_H
-#define EXPRESSION_PARSE_H
+#ifndef EXPRESSION_DETAIL_PARSE_H
+#define EXPRESSION_DETAIL_PARSE_H
 
 #include <array>
 #include <cstddef>
@@ -10,6 +10,8 @@
 #include <string>
 
 #include "expression/expression.h"
+
+namespace expression_detail {
 
 // Writes characters the scanner skipped to the parse's output (standard output,
 // or the text held back by expression_held_back) and notes that the running parse
@@ -62,9 +64,20 @@ Node& next_record();
 // first and built again. arbre_de_node keeps its capacity.
 int parse_over_records();
 
+}  // namespace expression_detail
+
+// The parser, as the rest of the system knows it: parses the text last given to
+// yy_scan_string, appending records to arbre_de_node and names to liste_symboles
+// (both cleared by the caller), and returns 0 (accepted), 1 (syntax error) or 2
+// (stack exhausted). yyerror prints "ERREUR: " and the message on the parse's
+// output.
+int yyparse();
+void yyerror(const char* message);
+
 // The generated grammar (bison, prefix grammar_) and the two functions it calls:
 // the token source, which hands the grammar a token's kind code, and the message
-// hook, which prints through yyerror.
+// hook, which prints through yyerror. Generated names stay where the generator
+// puts them.
 int grammar_parse();
 int grammar_lex();
 void grammar_error(const char* message);

@@ -2,13 +2,15 @@
 // supplies, sinks j with integer demands, every source joined to every sink (or,
 // in the sparse solve, only along the arcs given). The solver library behind it
 // stays inside network_simplex.cpp; every index here counts from 0.
-#ifndef LP_NETWORK_SIMPLEX_H
-#define LP_NETWORK_SIMPLEX_H
+#ifndef LP_DETAIL_NETWORK_SIMPLEX_H
+#define LP_DETAIL_NETWORK_SIMPLEX_H
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
+
+namespace lp_detail {
 
 // One arc of the bipartite network, from source i to sink j. In a
 // problem with ranged margins, {i, margin} stands for the margin of source i and
@@ -136,5 +138,7 @@ constexpr std::int64_t kNetworkMassTotal = std::int64_t{1} << 40;
 // the first when no weight is positive.
 std::vector<std::int64_t> proportional_integers(const std::vector<double>& weights,
                                                 std::int64_t total);
+
+}  // namespace lp_detail
 
 #endif

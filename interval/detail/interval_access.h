@@ -1,11 +1,13 @@
 // Construction of an interval from bounds already known to satisfy the type's
 // invariants, for the library's own hot paths.
-#ifndef INTERVAL_INTERVAL_ACCESS_H
-#define INTERVAL_INTERVAL_ACCESS_H
+#ifndef INTERVAL_DETAIL_INTERVAL_ACCESS_H
+#define INTERVAL_DETAIL_INTERVAL_ACCESS_H
 
 #include <bit>
 
 #include "interval/interval.h"
+
+namespace interval_detail {
 
 class interval_access {
  public:
@@ -33,5 +35,7 @@ class interval_access {
     return std::bit_cast<interval>(bounds{lo + 0.0, hi + 0.0});
   }
 };
+
+}  // namespace interval_detail
 
 #endif

@@ -1,9 +1,11 @@
 // The run of the program transport, so that the program and the benchmarks of
 // its whole road run the same code.
-#ifndef MONGE_DRIVER_H
-#define MONGE_DRIVER_H
+#ifndef MONGE_DETAIL_DRIVER_H
+#define MONGE_DETAIL_DRIVER_H
 
 #include "monge/monge.h"
+
+namespace monge_detail {
 
 // The driver's cells per marginal.
 inline constexpr int driver_cells = 300;
@@ -18,5 +20,7 @@ monge driver_problem();
 // working folder), then "test.txt" holding exactly "x=[]" (a file that cannot be
 // opened is not written). Returns the optimum that dual() returns.
 double run_driver();
+
+}  // namespace monge_detail
 
 #endif

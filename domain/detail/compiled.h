@@ -4,19 +4,21 @@
 // sequence of interval operations over numbered registers, variable names become
 // numbered slots resolved once, and subtrees without variables are evaluated once,
 // at compile time.
-#ifndef DOMAIN_COMPILED_H
-#define DOMAIN_COMPILED_H
+#ifndef DOMAIN_DETAIL_COMPILED_H
+#define DOMAIN_DETAIL_COMPILED_H
 
 #include <span>
 #include <string>
 #include <vector>
 
+#include "domain/detail/eval_rules.h"
 #include "domain/domain.h"
-#include "domain/eval_rules.h"
 #include "expression/expression.h"
 #include "expression/node.h"
 #include "expression/node_kinds.h"
 #include "interval/interval.h"
+
+namespace domain_detail {
 
 class compiled_expression {
  public:
@@ -71,5 +73,7 @@ class compiled_expression {
   mutable std::vector<interval> registers_;
   int result_ = 0;  // the register that holds the root's enclosure
 };
+
+}  // namespace domain_detail
 
 #endif
