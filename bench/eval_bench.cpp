@@ -6,11 +6,13 @@
 #include <span>
 #include <vector>
 
-#include "domain/compiled.h"
+#include "domain/detail/compiled.h"
+#include "domain/detail/eval.h"
 #include "domain/domain.h"
-#include "domain/eval.h"
 #include "expression/expression.h"
 #include "mesh/mesh.h"
+
+using namespace domain_detail;
 
 namespace {
 

@@ -10,6 +10,7 @@
 
 #include "domain/domain.h"
 #include "domain/taylor.h"
+#include "expression/detail/globals.h"
 #include "expression/expression.h"
 
 namespace {

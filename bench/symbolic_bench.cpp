@@ -5,6 +5,7 @@
 #include <string>
 
 #include "domain/domain.h"
+#include "expression/detail/globals.h"
 #include "expression/expression.h"
 
 namespace {

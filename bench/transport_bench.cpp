@@ -17,12 +17,15 @@
 #include <iostream>
 #include <string>
 
-#include "lp/glpk_adapter.h"
-#include "lp/network_simplex.h"
-#include "monge/driver.h"
-#include "monge/dual.h"
+#include "lp/detail/glpk_adapter.h"
+#include "lp/detail/network_simplex.h"
+#include "monge/detail/driver.h"
+#include "monge/detail/dual.h"
+#include "monge/detail/primal.h"
 #include "monge/monge.h"
-#include "monge/primal.h"
+
+using namespace lp_detail;
+using namespace monge_detail;
 
 namespace {
 

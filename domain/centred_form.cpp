@@ -2,12 +2,15 @@
 #include <cmath>
 #include <vector>
 
-#include "domain/box_component.h"
+#include "domain/detail/box_component.h"
+#include "domain/detail/eval.h"
+#include "domain/detail/eval_rules.h"
 #include "domain/domain.h"
-#include "domain/eval.h"
-#include "domain/eval_rules.h"
-#include "expression/print.h"
-#include "expression/tree.h"
+#include "expression/detail/print.h"
+#include "expression/detail/tree.h"
+
+using namespace domain_detail;
+using namespace expression_detail;
 
 namespace {
 

@@ -1,11 +1,14 @@
-#include "domain/compiled.h"
+#include "domain/detail/compiled.h"
 
 #include <algorithm>
 #include <cstddef>
 
-#include "domain/box_component.h"
-#include "domain/eval_rules.h"
-#include "expression/tree.h"
+#include "domain/detail/box_component.h"
+#include "domain/detail/eval_rules.h"
+#include "expression/detail/tree.h"
+
+using namespace domain_detail;
+using namespace expression_detail;
 
 compiled_expression::compiled_expression() : registers_{unknown_enclosure()} {}
 

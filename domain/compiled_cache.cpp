@@ -1,4 +1,4 @@
-#include "domain/compiled_cache.h"
+#include "domain/detail/compiled_cache.h"
 
 #include <array>
 #include <bit>
@@ -7,11 +7,14 @@
 #include <string>
 #include <utility>
 
-#include "domain/box_component.h"
-#include "domain/compiled.h"
-#include "domain/eval.h"
+#include "domain/detail/box_component.h"
+#include "domain/detail/compiled.h"
+#include "domain/detail/eval.h"
+#include "expression/detail/tree.h"
 #include "expression/node_kinds.h"
-#include "expression/tree.h"
+
+using namespace domain_detail;
+using namespace expression_detail;
 
 namespace {
 
@@ -83,7 +86,7 @@ kept_program compile(const std::vector<Node>& tree) {
 
 }  // namespace
 
-interval enclose_compiled(const std::vector<Node>& tree, const domain& box) {
+interval domain_detail::enclose_compiled(const std::vector<Node>& tree, const domain& box) {
   if (tree.size() > kLargestKept) {
     return eval_subtree(tree, root_of(tree), box);
   }

@@ -2,7 +2,9 @@
 
 #include <iostream>
 
-#include "domain/box_component.h"
+#include "domain/detail/box_component.h"
+
+using namespace domain_detail;
 
 namespace {
 

@@ -1,14 +1,17 @@
-#include "domain/eval.h"
+#include "domain/detail/eval.h"
 
 #include <array>
 #include <cstddef>
 #include <memory>
 
-#include "domain/compiled_cache.h"
-#include "domain/eval_rules.h"
+#include "domain/detail/compiled_cache.h"
+#include "domain/detail/eval_rules.h"
+#include "expression/detail/tree.h"
 #include "expression/expression.h"
 #include "expression/node_kinds.h"
-#include "expression/tree.h"
+
+using namespace domain_detail;
+using namespace expression_detail;
 
 namespace {
 
@@ -125,7 +128,7 @@ bool eval_post_order(const std::vector<Node>& tree, int index, const domain& box
 
 }  // namespace
 
-interval eval_subtree(const std::vector<Node>& tree, int index, const domain& box) {
+interval domain_detail::eval_subtree(const std::vector<Node>& tree, int index, const domain& box) {
   const KindTable& table = kinds();
   if (!is_index(tree, index)) return unknown_enclosure();
   interval result;

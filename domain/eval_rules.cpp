@@ -1,6 +1,8 @@
-#include "domain/eval_rules.h"
+#include "domain/detail/eval_rules.h"
 
-interval unknown_enclosure() {
+using namespace domain_detail;
+
+interval domain_detail::unknown_enclosure() {
   return interval::entire();
 }
 
@@ -11,7 +13,7 @@ interval unknown_enclosure() {
 // first + 1, last - 1 or last. For t = 0 the powers are 0 (n > 0), 1 (n = 0) and
 // unbounded (n < 0): 0 is added when it lies inside. Each power encloses its own
 // values over base, so the hull encloses all of them.
-interval power_over_exponents(const interval& base, int first, int last) {
+interval domain_detail::power_over_exponents(const interval& base, int first, int last) {
   interval r = power(base, first).hull(power(base, last));
   if (last - first >= 2) r = r.hull(power(base, first + 1)).hull(power(base, last - 1));
   if (first < 0 && last > 0) r = r.hull(power(base, 0));
@@ -32,7 +34,7 @@ interval rule_of(const interval& left, const interval& right) {
 
 }  // namespace
 
-operator_function rule_function(Kind kind) {
+operator_function domain_detail::rule_function(Kind kind) {
   switch (kind) {
     case Kind::Sum:
       return &rule_of<Kind::Sum>;

@@ -9,14 +9,17 @@
 #include <utility>
 #include <vector>
 
-#include "domain/box_component.h"
-#include "domain/constant_enclosure.h"
+#include "domain/detail/box_component.h"
+#include "domain/detail/constant_enclosure.h"
+#include "domain/detail/eval_rules.h"
+#include "domain/detail/integer_exponent.h"
 #include "domain/domain.h"
-#include "domain/eval_rules.h"
-#include "domain/integer_exponent.h"
+#include "expression/detail/tree.h"
 #include "expression/expression.h"
 #include "expression/node_kinds.h"
-#include "expression/tree.h"
+
+using namespace domain_detail;
+using namespace expression_detail;
 
 // Forward Taylor arithmetic on a flat tree. One walker serves both the point
 // series (doubles, every variable x replaced by x0 + t) and the interval series

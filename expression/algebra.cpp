@@ -7,9 +7,11 @@
 #include <cstring>
 #include <iterator>
 
-#include "expression/derive.h"
+#include "expression/detail/derive.h"
+#include "expression/detail/tree.h"
 #include "expression/expression.h"
-#include "expression/tree.h"
+
+using namespace expression_detail;
 
 namespace {
 

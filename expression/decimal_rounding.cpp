@@ -1,4 +1,4 @@
-#include "expression/decimal_rounding.h"
+#include "expression/detail/decimal_rounding.h"
 
 #include <charconv>
 #include <cmath>
@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+
+using namespace expression_detail;
 
 namespace {
 
@@ -162,7 +164,7 @@ bool small_decimal_side(const small_decimal& d, double value, int& side) {
 
 }  // namespace
 
-int decimal_rounding(std::string_view text, double value) {
+int expression_detail::decimal_rounding(std::string_view text, double value) {
   // Whole numbers of up to 15 digits are below 2^53: doubles, the common case.
   if (text.size() <= 15 && text.find_first_not_of("0123456789") == std::string_view::npos) {
     return 0;

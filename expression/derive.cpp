@@ -37,14 +37,17 @@
 // exponent contains var (a V node named var anywhere under it, exponents of
 // inner powers included) the logarithmic term is added, so that 2^x gives
 // ln(2)*2^x instead of 0.
-#include "expression/derive.h"
+#include "expression/detail/derive.h"
 
 #include <algorithm>
 #include <array>
 #include <span>
 
+#include "expression/detail/globals.h"
+#include "expression/detail/tree.h"
 #include "expression/expression.h"
-#include "expression/tree.h"
+
+using namespace expression_detail;
 
 namespace {
 
@@ -381,14 +384,14 @@ class Deriver : public TreeVisitor {
 
 }  // namespace
 
-int copy_subtree(const std::vector<Node>& tree, int i, std::vector<Node>& out) {
+int expression_detail::copy_subtree(const std::vector<Node>& tree, int i, std::vector<Node>& out) {
   Copier copier(tree, out);
   TreeWalk().run(tree, i, copier);
   return copier.result();
 }
 
-int derive_subtree(const std::vector<Node>& tree, int i, const std::string& var,
-                   std::vector<Node>& out) {
+int expression_detail::derive_subtree(const std::vector<Node>& tree, int i, const std::string& var,
+                                      std::vector<Node>& out) {
   Deriver deriver(tree, var, out);
   TreeWalk().run(tree, i, deriver);
   return deriver.result();

@@ -1,12 +1,15 @@
-#include "expression/dot.h"
+#include "expression/detail/dot.h"
 
 #include <sstream>
 #include <string>
 
-#include "expression/export_file.h"
+#include "expression/detail/export_file.h"
+#include "expression/detail/globals.h"
+#include "expression/detail/tree.h"
 #include "expression/expression.h"
 #include "expression/node_kinds.h"
-#include "expression/tree.h"
+
+using namespace expression_detail;
 
 namespace {
 
@@ -78,12 +81,12 @@ class EdgeWriter : public TreeVisitor {
 
 }  // namespace
 
-void write_dot_edges(std::ostream& out, const std::vector<Node>& tree, int i) {
+void expression_detail::write_dot_edges(std::ostream& out, const std::vector<Node>& tree, int i) {
   EdgeWriter writer(out, tree);
   TreeWalk().run(tree, i, writer);
 }
 
-void write_dot(std::ostream& out, const std::vector<Node>& tree) {
+void expression_detail::write_dot(std::ostream& out, const std::vector<Node>& tree) {
   out << "graph G {\n";
   for (const Node& node : tree) out << node.ToDot();
   write_dot_edges(out, tree, root_of(tree));

@@ -8,10 +8,13 @@
 #include <cstdlib>
 #include <new>
 
-#include "expression/parse.h"
-#include "expression/print.h"
-#include "expression/scanner.h"
-#include "expression/tree.h"
+#include "expression/detail/globals.h"
+#include "expression/detail/parse.h"
+#include "expression/detail/print.h"
+#include "expression/detail/scanner.h"
+#include "expression/detail/tree.h"
+
+using namespace expression_detail;
 
 namespace {
 

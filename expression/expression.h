@@ -5,7 +5,6 @@
 #ifndef EXPRESSION_EXPRESSION_H
 #define EXPRESSION_EXPRESSION_H
 
-#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -96,21 +95,5 @@ int Derive_de_Arbre(std::vector<Node> tree, int i, std::string var);
 void Arbre2Dot(std::vector<Node> tree, int i);
 // Writes the pstricks drawing of the subtree rooted at i to arbre2.
 void Arbre2Latex(std::vector<Node> tree, int i);
-
-// Process-wide state: one parse, derivation or export at a time.
-extern std::vector<Node> arbre_de_node;
-extern std::set<std::string> liste_symboles;
-extern Node yylval;
-extern std::vector<Node> arbre_derive;
-extern std::fstream arbre2;
-extern std::string chaine_temp;
-
-// Scanner and parser entry points.
-struct yy_buffer_state;
-yy_buffer_state* yy_scan_string(const char* text);
-int yylex();
-int yyparse();
-int yywrap();
-void yyerror(const char* message);
 
 #endif

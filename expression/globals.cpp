@@ -1,5 +1,5 @@
 // The process-wide state of the expression module.
-#include "expression/expression.h"
+#include "expression/detail/globals.h"
 
 std::vector<Node> arbre_de_node;
 std::set<std::string> liste_symboles;

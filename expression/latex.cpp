@@ -1,12 +1,15 @@
-#include "expression/latex.h"
+#include "expression/detail/latex.h"
 
 #include <cstring>
 #include <sstream>
 
-#include "expression/export_file.h"
+#include "expression/detail/export_file.h"
+#include "expression/detail/globals.h"
+#include "expression/detail/tree.h"
 #include "expression/expression.h"
 #include "expression/node_kinds.h"
-#include "expression/tree.h"
+
+using namespace expression_detail;
 
 namespace {
 
@@ -90,12 +93,14 @@ class Drawer : public TreeVisitor {
 
 }  // namespace
 
-void write_latex_drawing(std::ostream& out, const std::vector<Node>& tree, int i) {
+void expression_detail::write_latex_drawing(std::ostream& out, const std::vector<Node>& tree,
+                                            int i) {
   Drawer drawer(out, tree);
   TreeWalk().run(tree, i, drawer);
 }
 
-void write_latex(std::ostream& out, const std::string& text, const std::vector<Node>& tree) {
+void expression_detail::write_latex(std::ostream& out, const std::string& text,
+                                    const std::vector<Node>& tree) {
   out << " \\documentclass[a4paper,11pt]{article} \\usepackage[french]{babel} "
          "\\usepackage[T1]{fontenc} \\usepackage[latin1]{inputenc} \\usepackage{theorem} "
          "\\usepackage{amsfonts} \\usepackage{pst-all} \\begin{document} "

@@ -1,4 +1,4 @@
-#include "expression/parse.h"
+#include "expression/detail/parse.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -7,7 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include "expression/detail/globals.h"
+#include "expression/detail/scanner.h"
 #include "parser.hpp"
+
+using namespace expression_detail;
 
 namespace {
 
@@ -62,19 +66,19 @@ const std::string& name_inserter::insert(const std::string& name) {
   return *recent;
 }
 
-void note_variable(const Node& record) {
+void expression_detail::note_variable(const Node& record) {
   named.push_back({record.number, &symbols.insert(record.symbol)});
 }
 
-void note_partial(const Node& record) {
+void expression_detail::note_partial(const Node& record) {
   named.push_back({record.number, nullptr});
 }
 
-void note_power(int base, int exponent) {
+void expression_detail::note_power(int base, int exponent) {
   powers.emplace_back(base, exponent);
 }
 
-bool last_parse_variables(std::set<std::string>& names) {
+bool expression_detail::last_parse_variables(std::set<std::string>& names) {
   if (last.status != parse_status::accepted || first_record != 0) return false;
   // Why the result is the walk's: an accepted parse links every record it
   // appended into one tree whose root is its last record, and it builds each
@@ -111,7 +115,7 @@ bool last_parse_variables(std::set<std::string>& names) {
   return true;
 }
 
-void parse_echo(const char* bytes, std::size_t count) {
+void expression_detail::parse_echo(const char* bytes, std::size_t count) {
   skipped = true;
   print(bytes, count);
 }
@@ -150,7 +154,7 @@ int parse_from(std::size_t first) {
 
 }  // namespace
 
-Node& next_record() {
+Node& expression_detail::next_record() {
   const std::size_t number = next++;
   Node* node = nullptr;
   if (number < arbre_de_node.size()) {
@@ -169,7 +173,7 @@ int yyparse() {
   return parse_from(arbre_de_node.size());
 }
 
-int parse_over_records() {
+int expression_detail::parse_over_records() {
   return parse_from(0);
 }
 
@@ -187,7 +191,7 @@ void grammar_error(const char* message) {
   yyerror(message);
 }
 
-expression expression_held_back(std::string text, std::string& printed) {
+expression expression_detail::expression_held_back(std::string text, std::string& printed) {
   // Restores the earlier destination also when the parse throws (std::bad_alloc).
   struct hold {
     std::string* outer;

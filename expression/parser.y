@@ -9,7 +9,7 @@
 //
 // Included before bison renames yylval, yylex, yyerror and yyparse to the
 // grammar_ prefix in this file: scanned() reaches the scanner's Node yylval.
-#include "expression/expression.h"
+#include "expression/detail/globals.h"
 
 namespace {
 
@@ -27,7 +27,9 @@ const Node& scanned() { return yylval; }
 #include <algorithm>
 #include <iterator>
 
-#include "expression/parse.h"
+#include "expression/detail/parse.h"
+
+using namespace expression_detail;
 
 namespace {
 

@@ -1,10 +1,12 @@
-#include "expression/print.h"
+#include "expression/detail/print.h"
 
 #include <sstream>
 
+#include "expression/detail/tree.h"
 #include "expression/expression.h"
 #include "expression/node_kinds.h"
-#include "expression/tree.h"
+
+using namespace expression_detail;
 
 namespace {
 
@@ -110,18 +112,18 @@ class VariableCollector : public TreeVisitor {
 
 }  // namespace
 
-void append_tree_text(const std::vector<Node>& tree, int i, std::string& out) {
+void expression_detail::append_tree_text(const std::vector<Node>& tree, int i, std::string& out) {
   Printer printer(tree, out);
   TreeWalk().run(tree, i, printer);
 }
 
-std::string tree_text(const std::vector<Node>& tree, int i) {
+std::string expression_detail::tree_text(const std::vector<Node>& tree, int i) {
   std::string out;
   append_tree_text(tree, i, out);
   return out;
 }
 
-std::set<std::string> tree_variables(const std::vector<Node>& tree, int i) {
+std::set<std::string> expression_detail::tree_variables(const std::vector<Node>& tree, int i) {
   std::set<std::string> names;
   VariableCollector collector(tree, names);
   TreeWalk().run(tree, i, collector);

@@ -5,12 +5,14 @@
 // in the vector. Rewrites happen one at a time, always at the highest position
 // where a rule applies, and the outcome depends on that order (a parent rewritten
 // before its child copies the child as it was then).
-#include "expression/simplify.h"
+#include "expression/detail/simplify.h"
 
 #include <queue>
 
+#include "expression/detail/tree.h"
 #include "expression/expression.h"
-#include "expression/tree.h"
+
+using namespace expression_detail;
 
 namespace {
 
@@ -76,7 +78,7 @@ void replace(std::vector<Node>& tree, int i, int source) {
 // walk ends; the ends are remembered, so a chain such as x*1*1*...*1, whose
 // every record is rewritten once per level below it, costs linear time instead
 // of time proportional to the square of its length.
-void simplify_tree(std::vector<Node>& tree) {
+void expression_detail::simplify_tree(std::vector<Node>& tree) {
   const int size = static_cast<int>(tree.size());
   // Parent lists as singly linked lists in flat arrays: first_parent[c] heads the
   // list of c; entries whose parent no longer links to c are harmless (the
@@ -160,7 +162,7 @@ void simplify_tree(std::vector<Node>& tree) {
   }
 }
 
-bool simplify_step(std::vector<Node>& tree) {
+bool expression_detail::simplify_step(std::vector<Node>& tree) {
   for (int i = static_cast<int>(tree.size()) - 1; i >= 0; --i) {
     const int source = rewrite_source(tree, i);
     if (source >= 0) {

@@ -9,10 +9,12 @@
 #include <cstdint>
 #include <limits>
 
+#include "interval/detail/interval_access.h"
+#include "interval/detail/quarter_turns.h"
+#include "interval/detail/rounding.h"
 #include "interval/interval.h"
-#include "interval/interval_access.h"
-#include "interval/quarter_turns.h"
-#include "interval/rounding.h"
+
+using namespace interval_detail;
 
 namespace {
 

@@ -5,8 +5,10 @@
 #include <limits>
 #include <ostream>
 
-#include "interval/interval_access.h"
-#include "interval/rounding.h"
+#include "interval/detail/interval_access.h"
+#include "interval/detail/rounding.h"
+
+using namespace interval_detail;
 
 using rounding::add_down;
 using rounding::add_up;

@@ -9,6 +9,10 @@
 #include <iosfwd>
 #include <string>
 
+namespace interval_detail {
+class interval_access;  // the library's own access to the bounds
+}
+
 class interval {
  public:
   // The point [0, 0].
@@ -49,7 +53,7 @@ class interval {
  private:
   double lo_;
   double hi_;
-  friend class interval_access;
+  friend class interval_detail::interval_access;
 };
 
 // Arithmetic, correctly rounded outward (tightest enclosure of the exact result).

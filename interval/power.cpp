@@ -5,9 +5,11 @@
 #include <cmath>
 #include <limits>
 
+#include "interval/detail/interval_access.h"
+#include "interval/detail/rounding.h"
 #include "interval/interval.h"
-#include "interval/interval_access.h"
-#include "interval/rounding.h"
+
+using namespace interval_detail;
 
 namespace {
 

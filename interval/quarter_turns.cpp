@@ -1,8 +1,10 @@
-#include "interval/quarter_turns.h"
+#include "interval/detail/quarter_turns.h"
 
 #include <mpfr.h>
 
-namespace quarter_turns_detail {
+using namespace interval_detail;
+
+namespace interval_detail::quarter_turns_detail {
 namespace {
 
 // Working precision. A finite double x lies at least 2^-61 away from every nonzero
@@ -49,4 +51,4 @@ quarter_turns locate_slowly(double lo, double hi) {
   return from_counts(mpfr_get_si(a.get(), MPFR_RNDN), crossed);
 }
 
-}  // namespace quarter_turns_detail
+}  // namespace interval_detail::quarter_turns_detail

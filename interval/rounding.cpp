@@ -1,6 +1,6 @@
-#include "interval/rounding.h"
+#include "interval/detail/rounding.h"
 
-namespace rounding {
+namespace interval_detail::rounding {
 namespace {
 
 constexpr double kMinSub = std::numeric_limits<double>::denorm_min();
@@ -142,4 +142,4 @@ double sqrt_up_special(double x) {
   return r.side > 0 ? next_up(r.s) : r.s;
 }
 
-}  // namespace rounding
+}  // namespace interval_detail::rounding

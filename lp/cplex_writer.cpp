@@ -1,17 +1,13 @@
-#include "lp/cplex_writer.h"
+#include "lp/detail/cplex_writer.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstring>
+
+using namespace lp_detail;
 
 cplex_writer::cplex_writer(const std::string& path, const std::string& problem, bool maximise,
                            const std::string& note)
-    : path_(path), file_(std::fopen(path.c_str(), "w")) {
-  if (file_ == nullptr) {
-    fail("cannot open");
-    return;
-  }
+    : path_(path), file_(path) {
   put("\\* Problem: ");
   put(problem);
   put(" *\\\n");
@@ -25,18 +21,8 @@ cplex_writer::cplex_writer(const std::string& path, const std::string& problem, 
   put(" obj:\n");
 }
 
-cplex_writer::~cplex_writer() {
-  if (file_ != nullptr) std::fclose(file_);
-}
-
-void cplex_writer::fail(const char* what) {
-  if (!error_.empty()) return;
-  error_ = std::string(what) + " " + path_ + ": " + std::strerror(errno);
-}
-
 void cplex_writer::put(std::string_view text) {
-  if (file_ == nullptr || !error_.empty()) return;
-  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) fail("cannot write");
+  file_.put(text);
 }
 
 // The shortest decimal that reads back as the same double, so the file holds the
@@ -81,13 +67,10 @@ void cplex_writer::end_row_equal(double rhs) {
 
 bool cplex_writer::finish(std::string& error) {
   put("\nEnd\n");
-  // Buffered bytes meet the disk only here: a full device shows at the flush or
-  // the close, not at the writes.
-  if (file_ != nullptr) {
-    if (std::fflush(file_) != 0) fail("cannot write");
-    if (std::fclose(file_) != 0) fail("cannot close");
-    file_ = nullptr;
+  if (file_.commit()) {
+    error.clear();
+    return true;
   }
-  error = error_;
-  return error_.empty();
+  error = file_.action() + " " + path_ + ": " + file_.reason();
+  return false;
 }

@@ -1,8 +1,10 @@
-#include "lp/glpk_adapter.h"
+#include "lp/detail/glpk_adapter.h"
 
 #include <glpk.h>
 
 #include <cstddef>
+
+using namespace lp_detail;
 
 namespace {
 
@@ -281,10 +283,10 @@ linear_programme glpk_problem::contents() const {
   return p;
 }
 
-void glpk_free_environment() {
+void lp_detail::glpk_free_environment() {
   glp_free_env();
 }
 
-bool glpk_messages(bool on) {
+bool lp_detail::glpk_messages(bool on) {
   return glp_term_out(on ? GLP_ON : GLP_OFF) == GLP_ON;
 }

@@ -1,4 +1,4 @@
-#include "lp/network_simplex.h"
+#include "lp/detail/network_simplex.h"
 
 #include <lemon/bits/graph_extender.h>
 #include <lemon/core.h>
@@ -10,6 +10,8 @@
 #include <limits>
 #include <numeric>
 #include <tuple>
+
+using namespace lp_detail;
 
 namespace {
 
@@ -224,19 +226,19 @@ std::vector<transport_arc> basis_tree(const transportation_solution& s,
 
 }  // namespace
 
-std::int64_t network_integer_cost(double c, double cost_scale) {
+std::int64_t lp_detail::network_integer_cost(double c, double cost_scale) {
   const double clamp = kNetworkCostBound;
   if (std::isnan(c)) return static_cast<std::int64_t>(clamp);
   return static_cast<std::int64_t>(std::llround(std::clamp(c * cost_scale, -clamp, clamp)));
 }
 
-double network_cost_scale(double largest) {
+double lp_detail::network_cost_scale(double largest) {
   int exponent = 0;
   std::frexp(largest > 0.0 ? largest : 1.0, &exponent);
   return std::ldexp(1.0, kCostBits - exponent);
 }
 
-transportation_solution solve_transportation(
+transportation_solution lp_detail::solve_transportation(
     const std::vector<std::int64_t>& supply, const std::vector<std::int64_t>& demand,
     const std::function<double(std::size_t, std::size_t)>& cost, bool want_tree) {
   return solve_transportation(supply, demand, cost,
@@ -244,7 +246,7 @@ transportation_solution solve_transportation(
                               want_tree);
 }
 
-transportation_solution solve_transportation(
+transportation_solution lp_detail::solve_transportation(
     const std::vector<std::int64_t>& supply, const std::vector<std::int64_t>& demand,
     const std::function<double(std::size_t, std::size_t)>& cost, double cost_scale,
     bool want_tree) {
@@ -303,7 +305,7 @@ transportation_solution solve_transportation(
   return s;
 }
 
-transportation_solution solve_ranged_transportation(
+transportation_solution lp_detail::solve_ranged_transportation(
     const std::vector<margin_range>& sources, const std::vector<margin_range>& sinks,
     const std::function<double(std::size_t, std::size_t)>& cost, bool want_tree) {
   transportation_solution s;
@@ -410,10 +412,9 @@ transportation_solution solve_ranged_transportation(
   return s;
 }
 
-sparse_transportation_solution solve_sparse_transportation(const std::vector<std::int64_t>& supply,
-                                                           const std::vector<std::int64_t>& demand,
-                                                           const std::vector<transport_arc>& arcs,
-                                                           const std::vector<std::int64_t>& costs) {
+sparse_transportation_solution lp_detail::solve_sparse_transportation(
+    const std::vector<std::int64_t>& supply, const std::vector<std::int64_t>& demand,
+    const std::vector<transport_arc>& arcs, const std::vector<std::int64_t>& costs) {
   sparse_transportation_solution s;
   const std::size_t n = supply.size();
   const std::size_t m = demand.size();
@@ -488,8 +489,8 @@ sparse_transportation_solution solve_sparse_transportation(const std::vector<std
   return s;
 }
 
-std::vector<std::int64_t> proportional_integers(const std::vector<double>& weights,
-                                                std::int64_t total) {
+std::vector<std::int64_t> lp_detail::proportional_integers(const std::vector<double>& weights,
+                                                           std::int64_t total) {
   std::vector<std::int64_t> k(weights.size(), 0);
   if (k.empty()) return k;
   double sum = 0.0;

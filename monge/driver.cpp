@@ -1,8 +1,10 @@
-#include "monge/driver.h"
+#include "monge/detail/driver.h"
 
 #include <fstream>
 
-monge driver_problem() {
+using namespace monge_detail;
+
+monge monge_detail::driver_problem() {
   // Parsed one after the other, in this order (arguments would be parsed in any order).
   const expression first_density("1");
   const expression second_density("(3/2)*(-(y^2)+1)");
@@ -10,7 +12,7 @@ monge driver_problem() {
   return monge(first_density, second_density, transport_cost);
 }
 
-double run_driver() {
+double monge_detail::run_driver() {
   monge problem = driver_problem();
   problem.construit_marginale(driver_cells);
   problem.construit_cout(driver_cells);

@@ -1,4 +1,4 @@
-#include "monge/dual.h"
+#include "monge/detail/dual.h"
 
 #include <cmath>
 #include <cstddef>
@@ -10,11 +10,14 @@
 #include <sstream>
 #include <string>
 
-#include "lp/network_simplex.h"
-#include "monge/programme_input.h"
-#include "monge/solve_outcome.h"
+#include "lp/detail/network_simplex.h"
+#include "monge/detail/programme_input.h"
+#include "monge/detail/solve_outcome.h"
 
-std::vector<double> shifted_x_masses(const monge& m, int n, dual_sums& sums) {
+using namespace lp_detail;
+using namespace monge_detail;
+
+std::vector<double> monge_detail::shifted_x_masses(const monge& m, int n, dual_sums& sums) {
   const auto count = static_cast<std::size_t>(n);
   sums.sx = 0.0;
   for (std::size_t i = 0; i < count; ++i) sums.sx += m.marginale_x[i].sup();
@@ -32,7 +35,7 @@ std::vector<double> shifted_x_masses(const monge& m, int n, dual_sums& sums) {
   return a;
 }
 
-linear_programme dual_programme(const monge& m, int n, const std::vector<double>& a) {
+linear_programme monge_detail::dual_programme(const monge& m, int n, const std::vector<double>& a) {
   const auto count = static_cast<std::size_t>(n);
   linear_programme p;
   p.name = "dual_relache";
@@ -63,7 +66,7 @@ linear_programme dual_programme(const monge& m, int n, const std::vector<double>
   return p;
 }
 
-linear_programme dual_programme(const monge& m, int n, dual_sums& sums) {
+linear_programme monge_detail::dual_programme(const monge& m, int n, dual_sums& sums) {
   return dual_programme(m, n, shifted_x_masses(m, n, sums));
 }
 
@@ -120,7 +123,7 @@ glpk_problem load_dual(const monge& m, int n, const std::vector<double>& a, cons
 
 }  // namespace
 
-glpk_problem warm_started_dual(const linear_programme& p, int n) {
+glpk_problem monge_detail::warm_started_dual(const linear_programme& p, int n) {
   glpk_problem problem(p);
   install_transport_basis(problem, p, n);
   return problem;

@@ -3,7 +3,9 @@
 // solved through the relaxed dual programme. It prints the control sums, GLPK's
 // messages and the optimum, writes "test_dual.lp" and "test.txt" in the working
 // folder, takes no arguments and always exits with status 0.
-#include "monge/driver.h"
+#include "monge/detail/driver.h"
+
+using namespace monge_detail;
 
 int main() {
   run_driver();

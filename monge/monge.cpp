@@ -8,8 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "domain/compiled.h"
+#include "domain/detail/compiled.h"
 #include "mesh/equal_pieces.h"
+
+using namespace domain_detail;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "monge/primal.h"
+#include "monge/detail/primal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,11 +9,14 @@
 #include <limits>
 #include <string>
 
-#include "lp/network_simplex.h"
-#include "monge/programme_input.h"
-#include "monge/solve_outcome.h"
+#include "lp/detail/network_simplex.h"
+#include "monge/detail/programme_input.h"
+#include "monge/detail/solve_outcome.h"
 
-linear_programme primal_programme(const monge& m, int n) {
+using namespace lp_detail;
+using namespace monge_detail;
+
+linear_programme monge_detail::primal_programme(const monge& m, int n) {
   const auto count = static_cast<std::size_t>(n);
 
   linear_programme p;
@@ -129,7 +132,7 @@ glpk_problem load_primal(const monge& m, int n) {
 
 }  // namespace
 
-glpk_problem warm_started_primal(const linear_programme& p, int n) {
+glpk_problem monge_detail::warm_started_primal(const linear_programme& p, int n) {
   glpk_problem problem(p);
   install_transport_basis(problem, p, n);
   return problem;

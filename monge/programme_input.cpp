@@ -1,4 +1,4 @@
-#include "monge/programme_input.h"
+#include "monge/detail/programme_input.h"
 
 #include <cmath>
 #include <cstddef>
@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "lp/glpk_adapter.h"
+#include "lp/detail/glpk_adapter.h"
+
+using namespace lp_detail;
+using namespace monge_detail;
 
 namespace {
 
@@ -92,7 +95,7 @@ std::string first_bound_out_of_range(const monge& m, std::size_t count, programm
 
 }  // namespace
 
-bool programme_input_ready(const monge& m, int n, programme_kind which) {
+bool monge_detail::programme_input_ready(const monge& m, int n, programme_kind which) {
   const char* operation = which == programme_kind::dual ? "dual" : "primal";
   if (n < 0) {
     refuse(operation, n, "the cell count is negative");
@@ -137,7 +140,8 @@ bool programme_input_ready(const monge& m, int n, programme_kind which) {
 
 // The masses are within GLPK's range here, but their sums may overflow (two upper
 // masses of 1e308 make Sx inf and every a_i NaN).
-bool dual_objective_ready(const std::vector<double>& a, const dual_sums& sums, int n) {
+bool monge_detail::dual_objective_ready(const std::vector<double>& a, const dual_sums& sums,
+                                        int n) {
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (within_glpk_range(a[i])) continue;
     std::ostringstream why;

@@ -1,11 +1,15 @@
-#include "monge/solve_outcome.h"
+#include "monge/detail/solve_outcome.h"
 
 #include <cmath>
 #include <iostream>
 #include <limits>
 #include <string>
 
-double optimum_or_nan(const glpk_problem& problem, int simplex_code, programme_kind which, int n) {
+using namespace lp_detail;
+using namespace monge_detail;
+
+double monge_detail::optimum_or_nan(const glpk_problem& problem, int simplex_code,
+                                    programme_kind which, int n) {
   std::string how = problem.not_optimal(simplex_code);
   const double z = problem.objective_value();
   // An optimum whose value overflowed (a product of two large bounds) is no

@@ -6,8 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include "expression/detail/parse.h"
 #include "expression/node_kinds.h"
-#include "expression/parse.h"
+
+using namespace expression_detail;
 
 namespace {
 

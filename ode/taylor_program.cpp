@@ -8,11 +8,14 @@
 #include <utility>
 #include <vector>
 
+#include "domain/detail/eval_rules.h"
+#include "domain/detail/integer_exponent.h"
 #include "domain/domain.h"
-#include "domain/eval_rules.h"
-#include "domain/integer_exponent.h"
+#include "expression/detail/tree.h"
 #include "expression/node_kinds.h"
-#include "expression/tree.h"
+
+using namespace domain_detail;
+using namespace expression_detail;
 
 namespace {
 

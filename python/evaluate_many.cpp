@@ -8,8 +8,10 @@
 #include <thread>
 #include <vector>
 
-#include "domain/compiled.h"
+#include "domain/detail/compiled.h"
 #include "python/bindings.h"
+
+using namespace domain_detail;
 
 namespace {
 

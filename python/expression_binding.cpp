@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "domain/domain.h"
-#include "expression/dot.h"
-#include "expression/latex.h"
+#include "expression/detail/dot.h"
+#include "expression/detail/latex.h"
 #include "otbounds/problem/transport_problem.h"
 #include "python/bindings.h"
+
+using namespace expression_detail;
 
 expression parsed_expression(const std::string& text) {
   std::string fault;

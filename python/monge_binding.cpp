@@ -9,13 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "lp/glpk_adapter.h"
-#include "monge/dual.h"
+#include "lp/detail/glpk_adapter.h"
+#include "monge/detail/dual.h"
+#include "monge/detail/primal.h"
+#include "monge/detail/programme_input.h"
+#include "monge/detail/solve_outcome.h"
 #include "monge/monge.h"
-#include "monge/primal.h"
-#include "monge/programme_input.h"
-#include "monge/solve_outcome.h"
 #include "python/bindings.h"
+
+using namespace lp_detail;
+using namespace monge_detail;
 
 namespace {
 

@@ -85,6 +85,7 @@ py::dict run(const std::vector<std::string>& arguments, const py::object& progre
   meter.raise_if_failed();
   if (!fault.empty()) throw py::value_error("otbounds: " + fault);
   if (!outcome.refused.empty()) throw py::value_error("otbounds: " + outcome.refused);
+  if (!outcome.unbounded.empty()) throw std::runtime_error("otbounds: " + outcome.unbounded);
   if (!outcome.lp_fault.empty()) {
     PyErr_SetString(PyExc_OSError, ("otbounds: " + outcome.lp_fault).c_str());
     throw py::error_already_set();

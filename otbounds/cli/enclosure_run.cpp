@@ -1,5 +1,6 @@
 #include "otbounds/cli/enclosure_run.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "otbounds/problem/inexact_constants.h"
 #include "otbounds/problem/quoted_text.h"
 #include "otbounds/problem/transport_problem.h"
+#include "otbounds/proofs/bounded.h"
 
 namespace {
 
@@ -34,6 +36,25 @@ std::string details(const transport_problem& problem, const problem_texts& texts
   return d;
 }
 
+// Which end of the enclosure is not finite, why, and what the other end is.
+std::string unbounded_message(const transport_bounds& bounds) {
+  const bool lower = std::isfinite(bounds.value.inf());
+  const bool upper = std::isfinite(bounds.value.sup());
+  std::string m = "--method " + bounds.method + ": the ";
+  m += !lower && !upper ? "lower and upper ends" : !lower ? "lower end" : "upper end";
+  m += " of the enclosure could not be bounded: ";
+  if (!bounds.unbounded_why.empty()) {
+    m += bounds.unbounded_why;
+  } else if (bounds.method == "refine") {
+    m += "an enclosure of the cost or of a derivative refine needs is unbounded on some boxes";
+  } else {
+    m += "the enclosure of the cost over some pieces of the quadrature is unbounded";
+  }
+  if (lower) m += "; the lower end is " + decimal_down(bounds.value.inf(), 17);
+  if (upper) m += "; the upper end is " + decimal_up(bounds.value.sup(), 17);
+  return m;
+}
+
 }  // namespace
 
 enclosure_outcome enclosure_run(const options& opts, progress_meter& progress) {
@@ -57,10 +78,13 @@ enclosure_outcome enclosure_run(const options& opts, progress_meter& progress) {
   outcome.bounds = run_decided(decision, problem, opts.lp_file, lp, progress);
   outcome.bounds.note += "; " + details(problem, opts.texts);
   outcome.bounds.phases.insert(outcome.bounds.phases.begin(), phases.begin(), phases.end());
+  if (!bounded(outcome.bounds.value)) {
+    outcome.unbounded = unbounded_message(outcome.bounds);
+    return outcome;
+  }
   if (!opts.lp_file.empty() && !lp.written) {
     // The writer's message names the file and the system's reason.
-    outcome.lp_fault =
-        "--lp: " + (lp.error.empty() ? "cannot write " + cut(opts.lp_file) : lp.error);
+    outcome.lp_fault = "--lp: " + lp.action + " " + quoted(opts.lp_file) + ": " + lp.reason;
   }
   outcome.mu = problem.mu.text;
   outcome.nu = problem.nu.text;

@@ -17,6 +17,10 @@ struct enclosure_outcome {
   std::string refused;
   transport_bounds bounds;
   std::string mu, nu, cost;  // the texts as read, for the report
+  // Which end of the enclosure could not be bounded and why, as the one line the
+  // program prints after "otbounds: " (exit status 3); empty when both ends are
+  // finite. bounds then holds what the method reached, which is no result.
+  std::string unbounded;
   // Why the LP file asked for was not written ("--lp: ..."), or empty. The bounds
   // hold all the same.
   std::string lp_fault;

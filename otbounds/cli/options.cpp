@@ -23,6 +23,7 @@ enum long_only : int {
   kJson,
   kProgress,
   kNormalise,
+  kTimeLimitOption,
   kDim
 };
 
@@ -37,6 +38,7 @@ const option kLongOptions[] = {
     {"json", no_argument, nullptr, kJson},
     {"progress", no_argument, nullptr, kProgress},
     {"normalise", no_argument, nullptr, kNormalise},
+    {"time-limit", required_argument, nullptr, kTimeLimitOption},
     {"dim", required_argument, nullptr, kDim},
     {"help", no_argument, nullptr, 'h'},
     {nullptr, 0, nullptr, 0},
@@ -55,6 +57,18 @@ std::string trimmed(const std::string& text) {
   while (first < last && blank(text[first])) ++first;
   while (last > first && blank(text[last - 1])) --last;
   return text.substr(first, last - first);
+}
+
+// The long options that name begins (an abbreviation), or name alone when it is
+// one of them whole.
+std::vector<std::string> options_begun_by(const std::string& name) {
+  std::vector<std::string> found;
+  for (const option& o : kLongOptions) {
+    if (o.name == nullptr) continue;
+    if (name == o.name) return {name};
+    if (std::string(o.name).rfind(name, 0) == 0) found.push_back(o.name);
+  }
+  return found;
 }
 
 // getopt_long answers "--json=1" as an unknown option with optopt set to the
@@ -228,6 +242,16 @@ std::string parse_options(int argc, char** argv, options& out) {
         out.tol = v;
         break;
       }
+      case kTimeLimitOption: {
+        const std::string text = trimmed(optarg);
+        char* end = nullptr;
+        const double v = std::strtod(text.c_str(), &end);
+        if (text.empty() || *end != '\0' || !std::isfinite(v) || !(v >= 0.0)) {
+          return "--time-limit: " + quoted(optarg) + " is not a number of seconds >= 0";
+        }
+        out.time_limit = v;
+        break;
+      }
       case kLp:
         if (*optarg == '\0') return "--lp: the file name is empty";
         out.lp_file = optarg;
@@ -251,6 +275,14 @@ std::string parse_options(int argc, char** argv, options& out) {
         const std::size_t equals = arg.find('=');
         if (arg.rfind("--", 0) == 0 && equals != std::string::npos && takes_no_value(optopt)) {
           return cut(arg.substr(0, equals)) + ": the option takes no value";
+        }
+        if (arg.rfind("--", 0) == 0 && arg.size() > 2) {
+          const std::vector<std::string> begun = options_begun_by(arg.substr(2, equals - 2));
+          if (begun.size() > 1) {
+            std::string names;
+            for (const std::string& name : begun) names += (names.empty() ? "--" : ", --") + name;
+            return cut(arg.substr(0, equals)) + ": ambiguous abbreviation of " + names;
+          }
         }
         return cut(arg) + ": unknown option";
       }
@@ -301,13 +333,17 @@ cost = (x-y)^2, whose exact value is 2/105.
                     total on both sides, so exact solvers read the same problem)
                     (--lp with auto runs the grid, which is the method that
                     has one; with another method it is an error)
+  --time-limit S    stop refining after S seconds (default 40) with the best
+                    enclosure so far; the note then says that the tolerance
+                    was not reached
   --normalise       divide each density by an enclosure of its total mass
                     (printed in the note); the bounds hold for every mass in
                     that enclosure
   --json            print the result as one JSON object (keys lower, upper,
                     width, method, n, cells or pieces, eps, seconds, note,
                     phases)
-  --progress        show a progress bar on standard error
+  --progress        show the progress on standard error: a bar redrawn in
+                    place on a terminal, else one line per phase
   --dim D           1 (default) or 2: with 2, mu is a density in x1, x2 on the
                     unit square (default "1"), nu in y1, y2 (default
                     "4*(1+y1)*(1+y2)/9"), the cost a text in x1, x2, y1, y2
@@ -336,8 +372,9 @@ The cost must be proved defined and bounded on the unit square (no division
 by a number that may be 0, no ln or sqrt outside its domain, no overflow).
 The note says which order of quadrature was used for the masses (4, 2 or 0:
 derivatives too long to build are not built) and, for monotone, for the pieces.
-Long texts are limited by budgets of work rather than by time: a grid too large
-for a long cost is refused with the largest -n that fits.
+Long texts are limited by budgets of work: a grid too large for a long cost is
+refused with the largest -n that fits. Refinement (refine, monotone, antitone)
+also stops at --time-limit with the best enclosure so far.
 
 Examples:
   otbounds
@@ -348,9 +385,12 @@ Examples:
   otbounds --mu "exp(x)/(2.718281828-1)" --normalise
   otbounds --dim 2 --tol 1e-4 --progress
 
-Exit status: 0 on success, 2 when an option or a text is rejected (one line on
-standard error naming the option; long texts are quoted cut), 1 when the LP
-file cannot be written.
+Exit status: 0 on success (both ends of the enclosure finite), 2 when an
+option or a text is rejected (one line on standard error naming the option;
+quoted texts are cut when long, control characters written as \n, \x1b),
+1 when the LP file cannot be written (an earlier file at that path is left as
+it was), 3 when an end of the enclosure could not be bounded (one line saying
+which end and why).
 )help";
   return text;
 }

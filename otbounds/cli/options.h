@@ -9,6 +9,11 @@
 #include "otbounds/plane/plane_problem.h"
 #include "otbounds/problem/transport_problem.h"
 
+// Seconds a run may take by default: refinement stops there with the best
+// enclosure so far, leaving room for the checks and proofs before it (limited by
+// budgets of evaluations) to end within a minute on a small machine.
+constexpr double kTimeLimit = 40.0;
+
 struct options {
   int dim = 1;          // 1: densities on [0, 1]; 2: on the unit square
   problem_texts texts;  // the driver's problem unless --mu, --nu, --cost say otherwise
@@ -21,7 +26,8 @@ struct options {
   bool json = false;
   bool progress = false;
   bool help = false;
-  bool normalise = false;  // divide each density by its enclosed mass
+  bool normalise = false;          // divide each density by its enclosed mass
+  double time_limit = kTimeLimit;  // seconds after which refinement stops
 };
 
 // The target width in two dimensions unless --tol says otherwise: refine reaches

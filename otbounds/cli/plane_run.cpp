@@ -43,7 +43,7 @@ std::string details(const plane_problem& problem, const plane_texts& texts) {
 
 }  // namespace
 
-int run_plane(const options& opts, std::ostream& out, std::ostream& err) {
+int run_plane(const options& opts, std::ostream& out, std::ostream& err, bool err_terminal) {
   std::vector<phase_time> phases;
   phase_clock clock(phases);
   clock.start("parse and check");
@@ -55,7 +55,7 @@ int run_plane(const options& opts, std::ostream& out, std::ostream& err) {
   }
   clock.stop();
 
-  progress_bar progress(opts.progress ? &err : nullptr);
+  progress_bar progress(opts.progress ? &err : nullptr, err_terminal);
   const double tol = opts.tol.value_or(kPlaneTol);
   // The options allow only auto (nullptr) and the table's grid and refine here;
   // each names the plane method of the same word.

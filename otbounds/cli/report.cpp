@@ -7,6 +7,7 @@
 
 #include "otbounds/methods/method_table.h"
 #include "otbounds/problem/decimal_text.h"
+#include "otbounds/problem/quoted_text.h"
 
 namespace {
 
@@ -56,7 +57,10 @@ std::string text_report(const transport_bounds& bounds, const std::string& mu,
                         const std::string& nu, const std::string& cost) {
   const int digits = digits_for(bounds.value.inf(), bounds.value.sup());
   std::ostringstream out;
-  out << "optimal-transport cost of mu = " << mu << ", nu = " << nu << ", cost = " << cost << "\n";
+  // The texts are the user's: a line end or an escape sequence in them is written
+  // out rather than acted on.
+  out << "optimal-transport cost of mu = " << escaped(mu) << ", nu = " << escaped(nu)
+      << ", cost = " << escaped(cost) << "\n";
   out << "enclosure: " << decimal_bracket(bounds.value, digits) << "\n";
   out << "width:     " << decimal_up(bounds.value.width(), 3) << "\n";
   out << "method:    " << bounds.method << " (" << (counts_cells(bounds) ? "n = " : "pieces = ")

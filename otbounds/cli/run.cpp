@@ -9,24 +9,29 @@
 #include "otbounds/cli/progress_bar.h"
 #include "otbounds/cli/report.h"
 
-int run_otbounds(int argc, char** argv, std::ostream& out, std::ostream& err) {
+int run_otbounds(int argc, char** argv, std::ostream& out, std::ostream& err, bool err_terminal) {
   options opts;
   const std::string fault = parse_options(argc, argv, opts);
   if (!fault.empty()) {
-    err << "otbounds: " << fault << "\nTry 'otbounds --help' for more information.\n";
+    err << "otbounds: " << fault << " (otbounds --help lists the options)\n";
     return 2;
   }
   if (opts.help) {
     out << help_text();
     return 0;
   }
-  if (opts.dim == 2) return run_plane(opts, out, err);
+  if (opts.dim == 2) return run_plane(opts, out, err, err_terminal);
 
-  progress_bar progress(opts.progress ? &err : nullptr);
+  // The bar's clock starts before the checks, so they count against the limit.
+  progress_bar progress(opts.progress ? &err : nullptr, err_terminal, opts.time_limit);
   const enclosure_outcome outcome = enclosure_run(opts, progress);
   if (!outcome.refused.empty()) {
     err << "otbounds: " << outcome.refused << "\n";
     return 2;
+  }
+  if (!outcome.unbounded.empty()) {
+    err << "otbounds: " << outcome.unbounded << "\n";
+    return 3;
   }
   if (opts.json) {
     out << json_report(outcome.bounds);

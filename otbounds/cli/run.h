@@ -6,9 +6,12 @@
 #include <iosfwd>
 
 // Runs otbounds on argv: reads the options, checks the problem, picks and runs a
-// method and prints the enclosure on out; messages and the progress bar go to err.
-// Returns the exit status: 0 on success, 2 for a rejected option or text (nothing
-// computed), 1 when the LP file cannot be written.
-int run_otbounds(int argc, char** argv, std::ostream& out, std::ostream& err);
+// method and prints the enclosure on out; messages and the progress go to err
+// (redrawn in place only when err_terminal says err is a terminal). Returns the
+// exit status: 0 on success (a finite enclosure), 2 for a rejected option or text
+// (nothing computed), 1 when the LP file cannot be written, 3 when an end of the
+// enclosure could not be bounded.
+int run_otbounds(int argc, char** argv, std::ostream& out, std::ostream& err,
+                 bool err_terminal = false);
 
 #endif

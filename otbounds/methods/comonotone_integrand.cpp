@@ -2,10 +2,13 @@
 
 #include <cmath>
 
-#include "domain/eval.h"
-#include "expression/tree.h"
+#include "domain/detail/eval.h"
+#include "expression/detail/tree.h"
 #include "otbounds/proofs/bounded.h"
 #include "otbounds/proofs/cost_rewriting.h"
+
+using namespace domain_detail;
+using namespace expression_detail;
 
 namespace {
 

@@ -2,10 +2,12 @@
 
 #include <optional>
 
-#include "domain/eval.h"
+#include "domain/detail/eval.h"
 #include "otbounds/proofs/cost_rewriting.h"
 #include "otbounds/proofs/derivative_size.h"
 #include "otbounds/proofs/smoothness.h"
+
+using namespace domain_detail;
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "domain/compiled.h"
+#include "domain/detail/compiled.h"
 #include "domain/domain.h"
 #include "expression/expression.h"
 #include "interval/interval.h"
@@ -18,7 +18,7 @@
 // A formula and its derivatives up to the second, compiled over x and y.
 struct derivative_set {
   expression value;
-  compiled_expression v, x, y, xx, xy, yy;
+  domain_detail::compiled_expression v, x, y, xx, xy, yy;
   std::size_t records = 0;  // of the formula and the derivatives that were built
   bool complete = false;    // every derivative could be built
 };
@@ -28,7 +28,8 @@ struct derivative_set {
 derivative_set derivatives_of(const expression& e);
 
 // The natural enclosure of e over the box {x: x, y: y}, bit for bit.
-inline interval at(const compiled_expression& e, const interval& x, const interval& y) {
+inline interval at(const domain_detail::compiled_expression& e, const interval& x,
+                   const interval& y) {
   const std::array<interval, 2> box{x, y};
   return e(box);
 }

@@ -5,14 +5,19 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <unordered_map>
 #include <vector>
 
-#include "domain/compiled.h"
-#include "lp/network_simplex.h"
+#include "domain/detail/compiled.h"
+#include "lp/detail/network_simplex.h"
 #include "otbounds/methods/lp_export.h"
 #include "otbounds/methods/margin_repair.h"
 #include "otbounds/methods/phase_clock.h"
 #include "otbounds/problem/density_integral.h"
+#include "otbounds/proofs/bounded.h"
+
+using namespace domain_detail;
+using namespace lp_detail;
 
 // Why the enclosure [L, U] holds.
 //
@@ -48,6 +53,9 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 // at most this much: every row up to n = 1773; at n = 3000 the first 1048, with
 // the peak memory (the network's 53 bytes per arc) still below 500 MiB.
 constexpr std::size_t kHeldBoundsBytes = std::size_t{24} << 20;
+// Records evaluated at most while cells with an unbounded enclosure are split (a
+// few seconds).
+constexpr double kSplitRecords = 2e8;
 
 // Cell masses. M_i and N_j contain mu(X_i) and nu(Y_j) for the cells cut at
 // edge, and hold no negative number.
@@ -78,7 +86,10 @@ cell_masses enclose_cell_masses(const transport_problem& problem, const std::vec
 // again only when the row changes, since every sweep goes row by row.
 class cell_costs {
  public:
-  cell_costs(const expression& cost, const std::vector<double>& edge) : cost_(cost, {"x", "y"}) {
+  cell_costs(const expression& cost, const std::vector<double>& edge)
+      : cost_(cost, {"x", "y"}),
+        split_budget_(static_cast<long>(
+            std::max(1e5, kSplitRecords / static_cast<double>(cost.tree.size() + 1)))) {
     for (std::size_t k = 0; k + 1 < edge.size(); ++k) cells_.emplace_back(edge[k], edge[k + 1]);
     set_row(0);
   }
@@ -89,17 +100,85 @@ class cell_costs {
     if (i != row_) set_row(i);
     cell_[1] = cells_[j];
     const interval c = cost_(cell_);
-    return c.isEmpty() ? interval(-kInfinity, kInfinity) : c;
+    if (bounded(c)) return c;
+    const auto split = split_cells_.find(i * cells_.size() + j);
+    if (split != split_cells_.end()) return split->second;
+    const interval pieces = split_enclosure(cells_[i], cells_[j]);
+    split_cells_.emplace(i * cells_.size() + j, pieces);
+    return pieces;
+  }
+
+  // Cells whose enclosure stayed unbounded after splitting.
+  std::size_t unbounded_cells() const {
+    std::size_t count = 0;
+    for (const auto& [cell, c] : split_cells_) count += bounded(c) ? 0 : 1;
+    return count;
   }
 
  private:
+  // The hull of the cost's enclosures over pieces of the cell x by y: first the
+  // cell is cut along the lines k/128, the pieces of the proof that the cost is
+  // defined and bounded (problem/transport_problem.h), each of which holds every
+  // piece cut here, so the enclosure of each is finite as it was there (natural
+  // evaluation of a smaller box gives a smaller enclosure); pieces still
+  // unbounded (a sharper evaluation order could differ) are bisected down to
+  // side 2^-12. The whole line when a piece stays unbounded or the budget of
+  // evaluations runs out.
+  interval split_enclosure(const interval& x, const interval& y) {
+    const interval whole(-kInfinity, kInfinity);
+    std::vector<std::array<interval, 2>> pending;
+    for (const interval& a : dyadic_pieces(x)) {
+      for (const interval& b : dyadic_pieces(y)) pending.push_back({a, b});
+    }
+    interval hull;
+    bool first = true;
+    std::array<interval, 2> box;
+    while (!pending.empty()) {
+      box = pending.back();
+      pending.pop_back();
+      if (split_budget_-- <= 0) return whole;
+      const interval c = cost_(box);
+      if (!bounded(c)) {
+        const int wide = box[0].width() >= box[1].width() ? 0 : 1;
+        if (!(box[wide].width() > kSmallestPiece)) return whole;
+        const double m = box[wide].mid();
+        std::array<interval, 2> low = box, high = box;
+        low[wide] = interval(box[wide].inf(), m);
+        high[wide] = interval(m, box[wide].sup());
+        pending.push_back(low);
+        pending.push_back(high);
+        continue;
+      }
+      hull = first ? c : hull.hull(c);
+      first = false;
+    }
+    return hull;
+  }
+
+  // [a, b] cut at every k/128 strictly inside it.
+  static std::vector<interval> dyadic_pieces(const interval& side) {
+    std::vector<interval> out;
+    double from = side.inf();
+    for (double k = std::floor(side.inf() * 128.0) + 1.0; k / 128.0 < side.sup(); k += 1.0) {
+      out.emplace_back(from, k / 128.0);
+      from = k / 128.0;
+    }
+    out.emplace_back(from, side.sup());
+    return out;
+  }
+
   void set_row(std::size_t i) {
     row_ = i;
     cell_[0] = cells_[i];
   }
 
+  // Pieces smaller than this are not split further.
+  static constexpr double kSmallestPiece = 1.0 / 4096;
+
   compiled_expression cost_;
-  std::vector<interval> cells_;  // [edge_k, edge_k+1]
+  std::vector<interval> cells_;                            // [edge_k, edge_k+1]
+  std::unordered_map<std::size_t, interval> split_cells_;  // i * n + j: the split enclosure
+  long split_budget_;  // pieces that splitting may still evaluate
   std::size_t row_ = 0;
   std::array<interval, 2> cell_;  // the x cell, then the y cell
 };
@@ -264,10 +343,24 @@ transport_bounds grid_bounds(const transport_problem& problem, int n, const std:
   result.note = solved.optimal() ? "dual certificate and primal plan from the network simplex"
                                  : "the network simplex found no optimum; product plan used";
 
+  if (!bounded(result.value)) {
+    const std::size_t unbounded = costs.unbounded_cells();
+    result.unbounded_why =
+        unbounded > 0
+            ? "the cost's enclosure stays unbounded on " + std::to_string(unbounded) +
+                  " cells even when they are split (pieces of side 1/4096 at least, within a "
+                  "budget of evaluations); a larger -n may help"
+            : "a sum of the cost bounds exceeds the largest double";
+  }
   lp = lp_outcome();
-  if (!lp_file.empty()) {
+  if (!lp_file.empty() && !bounded(result.value)) {
+    // A file whose optimum is not a finite L would claim what was not proved.
+    lp.action = "cannot write";
+    lp.reason = "the grid's bounds are not finite";
+  } else if (!lp_file.empty()) {
     clock.start("LP file");
-    lp.written = write_transport_lp(lp_file, ka, kb, 1.0 / kMassScale, lo, lp.error);
+    lp = write_transport_lp(lp_file, ka, kb, 1.0 / kMassScale, problem.cost_exponent,
+                            [&](std::size_t i, std::size_t j) { return lo[i * cells + j]; });
     clock.stop();
   }
   progress.level("grid n=" + std::to_string(cells), result.value);

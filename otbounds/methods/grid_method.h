@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "otbounds/methods/lp_export.h"
 #include "otbounds/methods/progress_meter.h"
 #include "otbounds/methods/transport_bounds.h"
 #include "otbounds/problem/transport_problem.h"
@@ -13,11 +14,7 @@
 // marginal, in five steps (cell masses, cost bounds, network simplex, lower and
 // upper certificate). When lp_file is not empty, the discrete programme that is
 // solved is also written there in CPLEX LP format, exactly (see lp_export.h);
-// lp tells whether the whole file was written and closed, and if not, why.
-struct lp_outcome {
-  bool written = false;
-  std::string error;  // the writer's reason when a file was asked for and not written
-};
+// lp tells whether the whole file was written and put in place, and if not, why.
 transport_bounds grid_bounds(const transport_problem& problem, int n, const std::string& lp_file,
                              lp_outcome& lp, progress_meter& progress);
 

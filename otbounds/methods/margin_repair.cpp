@@ -1,6 +1,8 @@
 #include "otbounds/methods/margin_repair.h"
 
-#include "lp/network_simplex.h"
+#include "lp/detail/network_simplex.h"
+
+using namespace lp_detail;
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "otbounds/methods/method_selection.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "otbounds/proofs/bounded.h"
@@ -150,7 +151,10 @@ method_decision decide_method(const transport_problem& problem, const method_req
     out.n = largest;
     out.reason += "; n = " + std::to_string(largest) + " cells, the most that this cost allows";
   }
-  out.tol = request.tol ? *request.tol : out.method->default_tol;
+  // The methods see the cost divided by 2^cost_exponent, so the target width is
+  // divided alike.
+  out.tol =
+      std::ldexp(request.tol ? *request.tol : out.method->default_tol, -problem.cost_exponent);
   out.fallback_if_unbounded = request.method == nullptr && out.method->fallback != nullptr;
   return out;
 }
@@ -166,7 +170,17 @@ transport_bounds run_decided(const method_decision& decision, const transport_pr
     const method_entry& fallback = *method_named(m.fallback);
     reason += "; " + std::string(m.name) + " gave no finite bound: " + fallback.name;
     const int n = std::min(decision.n, largest_cell_count(fallback, problem));
-    bounds = fallback.run({problem, n, fallback.default_tol, lp_file, lp, progress});
+    bounds = fallback.run({problem, n, std::ldexp(fallback.default_tol, -problem.cost_exponent),
+                           lp_file, lp, progress});
+  }
+  if (problem.cost_exponent > 0) {
+    // Powers of two scale exactly; an end beyond the largest double becomes
+    // infinite, and is then reported as not bounded.
+    const interval factor(std::ldexp(1.0, problem.cost_exponent));
+    bounds.value = bounds.value * factor;
+    bounds.eps = (interval(bounds.eps) * factor).sup();
+    bounds.note += "; cost divided by 2^" + std::to_string(problem.cost_exponent) +
+                   " for the computation and the bounds multiplied back";
   }
   bounds.note = reason + "; " + bounds.note;
   return bounds;

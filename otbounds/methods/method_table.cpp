@@ -49,9 +49,12 @@ const std::vector<method_entry> kMethods = {
          }},
     {.name = "monotone",
      .help = "costs with d2c/dxdy <= 0 on the unit square,\n"
-             "or h(x-y) with h convex, kinks included\n"
-             "(proved by the program); comonotone coupling,\n"
-             "validated quadrature of c(F^-1(t), G^-1(t))",
+             "or sums of f(x), g(y) and h(a(x)-b(y)) with\n"
+             "a, b monotone the same way and h convex\n"
+             "(|x-y|, max(x,y), |x^2-y|), or opposite ways\n"
+             "and h concave, kinks included (proved by the\n"
+             "program); comonotone coupling, validated\n"
+             "quadrature of c(F^-1(t), G^-1(t))",
      .needs_proof = coupling::comonotone,
      .resolution = resolution_unit::pieces,
      .default_tol = kQuadratureTol,
@@ -64,8 +67,9 @@ const std::vector<method_entry> kMethods = {
      .auto_otherwise = false,
      .run = [](const method_run& r) { return monotone_bounds(r.problem, r.tol, r.progress); }},
     {.name = "antitone",
-     .help = "costs with d2c/dxdy >= 0, or h(x-y) with h\n"
-             "concave; quadrature of c(F^-1(t), G^-1(1-t))",
+     .help = "costs with d2c/dxdy >= 0, or such sums with\n"
+             "the shapes of h swapped (|x+y-1|, min(x,y));\n"
+             "quadrature of c(F^-1(t), G^-1(1-t))",
      .needs_proof = coupling::antitone,
      .resolution = resolution_unit::pieces,
      .default_tol = kQuadratureTol,

@@ -37,6 +37,8 @@ constexpr double kStall = 0.7;
 // few dozen times (quantile steps).
 constexpr double kQuadratureRecords = 2e9;
 constexpr double kDensityEvaluationsPerPiece = 40.0;
+// Splits between two readings of the clock.
+constexpr std::size_t kPiecesPerClockReading = 256;
 
 double total_width(const std::vector<piece>& pieces) {
   double w = 0.0;
@@ -96,10 +98,15 @@ class refinement {
   }
 
   // Refines until the width is below tol, no piece is worth splitting, the pieces
-  // number max_pieces, or the width stalls.
+  // number max_pieces, the width stalls, or the run's time is up.
   void run(int max_pieces, progress_meter& progress) {
     pieces_.reserve(static_cast<std::size_t>(std::min(max_pieces, 1 << 16)));
     while (!done() && !heap_.empty() && static_cast<int>(pieces_.size()) < max_pieces) {
+      // Reading the clock costs little next to a split, but not nothing.
+      if (pieces_.size() % kPiecesPerClockReading == 0 && progress.seconds_left() <= 0.0) {
+        out_of_time_ = true;
+        break;
+      }
       if (pieces_.size() >= checkpoint_pieces_) {
         width_ = total_width(pieces_);
         if (width_ > kStall * checkpoint_width_) {
@@ -121,6 +128,8 @@ class refinement {
   double target() const { return target_; }
   // Why the refinement ended, when not by reaching the tolerance.
   bool exhausted() const { return heap_.empty() || stalled_; }
+  // Whether the run's time limit stopped it.
+  bool out_of_time() const { return out_of_time_; }
 
  private:
   quantiles quantiles_at(double t) const { return quantiles{mu_.quantile(t), nu_.quantile(t)}; }
@@ -185,6 +194,7 @@ class refinement {
   std::size_t checkpoint_pieces_ = kStallCheckFrom;
   double checkpoint_width_ = std::numeric_limits<double>::infinity();
   bool stalled_ = false;
+  bool out_of_time_ = false;
 };
 
 // At most max_pieces, and no more than the budget of records allows for this
@@ -224,6 +234,8 @@ transport_bounds monotone_bounds(const transport_problem& problem, double tol,
   result.eps = std::min(tol, r.target());
   if (sum.width() < tol) {
     result.note = "width below the tolerance";
+  } else if (r.out_of_time()) {
+    result.note = "stopped at the time limit: the tolerance was not reached";
   } else if (r.exhausted()) {
     result.note = "the width cannot shrink further (resolution of the quantile enclosures)";
   } else {

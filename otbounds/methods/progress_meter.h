@@ -1,10 +1,12 @@
-// What a method tells while it runs: the phase and the fraction done, and the
-// enclosure at the end of each level. Methods only
-// call it; the command line draws it (cli/progress_bar.h), tests pass one that
+// What a method tells while it runs (the phase and the fraction done, and the
+// enclosure at the end of each level) and what it is told: how much of the run's
+// time is left. Methods only call it; the command line draws it and keeps the time
+// limit (cli/progress_bar.h), tests pass one that
 // draws nothing.
 #ifndef OTBOUNDS_METHODS_PROGRESS_METER_H
 #define OTBOUNDS_METHODS_PROGRESS_METER_H
 
+#include <limits>
 #include <string>
 
 #include "interval/interval.h"
@@ -22,6 +24,10 @@ class progress_meter {
   }
   // The run is over.
   virtual void finish() = 0;
+  // Seconds left before the run's time limit (none unless the meter has one). A
+  // method that refines stops refining when its next step would not end in time,
+  // and returns the best enclosure it has, saying so in its note.
+  virtual double seconds_left() const { return std::numeric_limits<double>::infinity(); }
 };
 
 #endif

@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "expression/detail/tree.h"
 #include "expression/node_kinds.h"
-#include "expression/tree.h"
+
+using namespace expression_detail;
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "domain/compiled.h"
+#include "domain/detail/compiled.h"
 #include "expression/expression.h"
 #include "interval/interval.h"
 
@@ -29,7 +29,7 @@ class refine_cost {
   bool of_difference_only() const { return difference_only_; }
 
  private:
-  std::vector<compiled_expression> parts_;  // indexed by cost_part, over (x, y)
+  std::vector<domain_detail::compiled_expression> parts_;  // indexed by cost_part, over (x, y)
   bool difference_only_ = false;
 };
 

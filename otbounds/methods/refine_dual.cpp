@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <thread>
@@ -70,6 +71,9 @@ struct violation_state {
   double n;  // cells per side
   std::vector<double>& v;
   std::vector<double>& known;
+  // Past it every bound is taken as it stands, unrefined: a bound found at any
+  // depth is valid, only wider.
+  std::chrono::steady_clock::time_point deadline;
 
   // phi at u in cell i, psi at w in cell j: linear interpolation, enclosed.
   interval phi_at(std::size_t i, double u) const {
@@ -81,9 +85,11 @@ struct violation_state {
     return interval(psi[j]) + (interval(psi[j + 1]) - interval(psi[j])) * t;
   }
   // A bound b of row i needs no further split: it is below the target, below
-  // what the row already has, or within the target of what is surely reached.
+  // what the row already has, or within the target of what is surely reached; or
+  // the deadline has passed.
   bool settled(std::size_t i, double b) const {
-    return b <= target || b <= v[i] || b - std::max(known[i], 0.0) <= target;
+    return b <= target || b <= v[i] || b - std::max(known[i], 0.0) <= target ||
+           std::chrono::steady_clock::now() >= deadline;
   }
 };
 
@@ -244,7 +250,8 @@ class violation_search {
 }  // namespace
 
 std::vector<double> dual_violation(const refine_cost& cost, const std::vector<double>& phi,
-                                   const std::vector<double>& psi, double target, int threads) {
+                                   const std::vector<double>& psi, double target, int threads,
+                                   std::chrono::steady_clock::time_point deadline) {
   const std::size_t cells = phi.size() - 1;
   std::vector<double> v(cells, 0.0), known(cells, -kInfinity);
   const range_max phi_max(phi), psi_max(psi);
@@ -265,8 +272,8 @@ std::vector<double> dual_violation(const refine_cost& cost, const std::vector<do
   std::atomic<std::size_t> next{0};
   const auto work = [&]() {
     const refine_cost own = cost;  // the evaluation box is per object
-    violation_state state{own, phi,  psi, phi_max, psi_max, target, static_cast<double>(cells),
-                          v,   known};
+    violation_state state{own, phi,   psi,     phi_max, psi_max, target, static_cast<double>(cells),
+                          v,   known, deadline};
     violation_search search(state);
     for (std::size_t s = next++; s < strips; s = next++) {
       // Each strip owns its rows of v and known, and is searched in a fixed order.

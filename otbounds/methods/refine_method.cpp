@@ -1,6 +1,7 @@
 #include "otbounds/methods/refine_method.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -8,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "lp/network_simplex.h"
+#include "lp/detail/network_simplex.h"
 #include "otbounds/methods/margin_repair.h"
 #include "otbounds/methods/phase_clock.h"
 #include "otbounds/methods/refine_cost.h"
@@ -18,6 +19,8 @@
 #include "otbounds/methods/refine_threads.h"
 #include "otbounds/problem/density_integral.h"
 #include "otbounds/proofs/bounded.h"
+
+using namespace lp_detail;
 
 // Why the enclosure [L, U] holds.
 //
@@ -60,6 +63,8 @@ namespace {
 
 constexpr int kFirstNodes = 64;
 constexpr int kGiveUpNodes = 256;
+// How many times as long as the last grid the next one is taken to need.
+constexpr double kNextGridTimes = 5.0;
 // Pieces per half-cell for the lower bound of the mass a diagonal pair keeps in place.
 constexpr int kSharedPieces = 8;
 const double kInfinity = std::numeric_limits<double>::infinity();
@@ -252,7 +257,8 @@ interval coupling_bound(const refine_cost& cost, const discrete_plan& plan,
 // finite.
 double dual_bound(const refine_cost& cost, const discrete_plan& plan,
                   const std::vector<hat_moments>& mx, const std::vector<hat_moments>& my,
-                  double coupling_upper, double tol, double& eps_out) {
+                  double coupling_upper, double tol, std::chrono::steady_clock::time_point deadline,
+                  double& eps_out) {
   const std::vector<double>& phi = plan.phi;
   const std::vector<double>& psi = plan.psi;
   const bool finite_duals =
@@ -273,7 +279,8 @@ double dual_bound(const refine_cost& cost, const discrete_plan& plan,
   }
   const double gap = coupling_upper - plain_dual.inf();
   const double target = std::isfinite(gap) ? std::max(tol / 8, gap / 64) : tol / 8;
-  const std::vector<double> v = dual_violation(cost, phi, psi, target, refine_thread_count());
+  const std::vector<double> v =
+      dual_violation(cost, phi, psi, target, refine_thread_count(), deadline);
   interval dual(0.0), eps(0.0);
   for (std::size_t k = 0; k < nodes; ++k) {
     const double e = std::max(k > 0 ? v[k - 1] : 0.0, k < nodes - 1 ? v[k] : 0.0);
@@ -287,7 +294,7 @@ double dual_bound(const refine_cost& cost, const discrete_plan& plan,
 grid_result solve_grid(const transport_problem& problem, const refine_cost& cost,
                        const density_integral& fx, const density_integral& fy, int n,
                        const std::vector<std::pair<std::size_t, std::size_t>>& hint, double tol,
-                       progress_meter& progress) {
+                       std::chrono::steady_clock::time_point deadline, progress_meter& progress) {
   const std::string phase = "refine n=" + std::to_string(n);
   progress.show(phase, 0.0);
   const std::vector<hat_moments> mx = hat_moments_of(problem.mu, "x", n);
@@ -306,7 +313,8 @@ grid_result solve_grid(const transport_problem& problem, const refine_cost& cost
   const interval coupling = coupling_bound(cost, plan, pair_cost, ka, kb, mx, my, out.support);
   progress.show(phase, 0.8);
 
-  const double lower_bound = dual_bound(cost, plan, mx, my, upper_end(coupling), tol, out.eps);
+  const double lower_bound =
+      dual_bound(cost, plan, mx, my, upper_end(coupling), tol, deadline, out.eps);
   out.value = interval(lower_bound, upper_end(coupling));
   progress.show(phase, 1.0);
   return out;
@@ -327,9 +335,20 @@ transport_bounds refine_bounds(const transport_problem& problem, double tol,
   std::vector<std::pair<std::size_t, std::size_t>> hint;
   std::size_t arcs = 0;
   phase_clock clock(result.phases);
+  bool out_of_time = false;
+  // The proof of the potentials stops refining its bounds at the deadline, so that
+  // a grid whose search would run long still ends, with a weaker lower bound.
+  const double left = progress.seconds_left();
+  const auto deadline = left < 1e9
+                            ? std::chrono::steady_clock::now() +
+                                  std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                      std::chrono::duration<double>(std::max(left, 0.0)))
+                            : std::chrono::steady_clock::time_point::max();
   for (;;) {
     clock.start("grid of " + std::to_string(n) + " cells");
-    const grid_result r = solve_grid(problem, cost, fx, fy, n, hint, tol, progress);
+    const auto started = std::chrono::steady_clock::now();
+    const grid_result r = solve_grid(problem, cost, fx, fy, n, hint, tol, deadline, progress);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
     hint = r.support;
     arcs = r.arcs;
     const interval both = best.intersect(r.value);
@@ -343,6 +362,13 @@ transport_bounds refine_bounds(const transport_problem& problem, double tol,
     // enclosures somewhere (a pole, a domain error): finer grids do not change that.
     const bool failed = !std::isfinite(r.value.inf()) || !std::isfinite(r.value.sup());
     if (failed && n >= kGiveUpNodes) break;
+    // The next grid has twice the nodes per marginal, four times the cells: it
+    // takes about four times as long (more where its branch and bound splits
+    // more), so it starts only when that fits in the time left.
+    if (progress.seconds_left() < kNextGridTimes * took.count()) {
+      out_of_time = true;
+      break;
+    }
     n *= 2;
   }
   clock.stop();
@@ -355,8 +381,17 @@ transport_bounds refine_bounds(const transport_problem& problem, double tol,
                 " by interval branch and bound; coupling built on the discrete plan of " +
                 std::to_string(n) + " cells (" + std::to_string(arcs) +
                 " arcs in the last programme)";
+  if (out_of_time) {
+    result.note += "; stopped at the time limit before a grid of " + std::to_string(2 * n) +
+                   " cells: the tolerance was not reached";
+  }
   if (!std::isfinite(best.inf()) || !std::isfinite(best.sup())) {
     result.note += "; no finite bound where the cost has no bounded enclosure on the square";
+  } else if (!(best.width() <= tol)) {
+    char width_text[32];
+    std::snprintf(width_text, sizeof width_text, "%.2g", best.width());
+    result.note +=
+        std::string("; stopped above the tolerance: width ") + width_text + " on the largest grid";
   }
   return result;
 }

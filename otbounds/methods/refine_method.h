@@ -14,7 +14,8 @@
 // (or enlarged as the observed widths predict) until the width is below tol or the
 // grid reaches max_nodes cells per marginal; the result is the intersection of the
 // enclosures of every grid, so it always contains the exact cost. An infinite end
-// means that bound could not be proved (a cost without finite enclosures).
+// means that bound could not be proved (a cost without finite enclosures). A run
+// that ends with a finite width above tol says so in its note, with that width.
 transport_bounds refine_bounds(const transport_problem& problem, double tol,
                                progress_meter& progress, int max_nodes = 8192);
 

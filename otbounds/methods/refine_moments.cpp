@@ -3,11 +3,16 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 
+#include "domain/detail/eval.h"
 #include "domain/domain.h"
-#include "domain/eval.h"
-#include "expression/tree.h"
+#include "expression/detail/tree.h"
 #include "otbounds/proofs/bounded.h"
+#include "otbounds/proofs/derivative_size.h"
+
+using namespace domain_detail;
+using namespace expression_detail;
 
 // Why the moments hold.
 //
@@ -76,11 +81,13 @@ class density_parts {
  public:
   density_parts(const expression& f, const std::string& var) : var_(var) {
     parts_.push_back(f);
-    expression d1 = parts_[0].derive(var);
-    if (!d1.tree.empty()) {
-      expression d2 = d1.derive(var);
-      parts_.push_back(d1);
-      if (!d2.tree.empty()) parts_.push_back(d2);
+    // Derivatives too long to build are left out, as empty ones are: their
+    // enclosures are then the whole line.
+    std::optional<expression> d1 = derivative_within(parts_[0], var);
+    if (d1) {
+      std::optional<expression> d2 = derivative_within(*d1, var);
+      parts_.push_back(*d1);
+      if (d2) parts_.push_back(*d2);
     }
     box_.intervals[var_] = interval(0.0);
   }

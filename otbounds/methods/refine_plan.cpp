@@ -4,10 +4,12 @@
 #include <cmath>
 #include <limits>
 
-#include "lp/network_simplex.h"
+#include "lp/detail/network_simplex.h"
 #include "otbounds/methods/block_quarters.h"
 #include "otbounds/methods/range_max.h"
 #include "otbounds/methods/refine_threads.h"
+
+using namespace lp_detail;
 
 namespace {
 

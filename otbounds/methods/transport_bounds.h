@@ -23,6 +23,8 @@ struct transport_bounds {
   // proved dual violation eps, integrated; none for the grid.
   double eps = NAN;
   std::string note;  // how the run ended or what it proved, for the reader
+  // Why an end of value is not finite, when the method knows (empty otherwise).
+  std::string unbounded_why;
   std::vector<phase_time> phases;
 };
 

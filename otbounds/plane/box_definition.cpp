@@ -4,8 +4,10 @@
 #include <limits>
 #include <sstream>
 
-#include "domain/constant_enclosure.h"
+#include "domain/detail/constant_enclosure.h"
 #include "expression/node_kinds.h"
+
+using namespace domain_detail;
 
 namespace {
 

@@ -5,6 +5,8 @@
 #include "otbounds/plane/plane_problem.h"
 #include "otbounds/proofs/derivative_size.h"
 
+using namespace domain_detail;
+
 cost_taylor::cost_taylor(const expression& cost, int threads) {
   const std::vector<std::string>& names = plane_cost_variables();
   compiled_set set;

@@ -6,7 +6,7 @@
 #include <array>
 #include <vector>
 
-#include "domain/compiled.h"
+#include "domain/detail/compiled.h"
 #include "expression/expression.h"
 #include "interval/interval.h"
 
@@ -34,9 +34,9 @@ class cost_taylor {
 
  private:
   struct compiled_set {
-    compiled_expression value;
-    std::array<compiled_expression, 4> first;
-    std::array<compiled_expression, 10> second;
+    domain_detail::compiled_expression value;
+    std::array<domain_detail::compiled_expression, 4> first;
+    std::array<domain_detail::compiled_expression, 10> second;
   };
   std::vector<compiled_set> copies_;
   bool available_ = false;

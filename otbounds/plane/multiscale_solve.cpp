@@ -7,6 +7,8 @@
 #include "otbounds/plane/block_pairs.h"
 #include "otbounds/plane/plane_threads.h"
 
+using namespace lp_detail;
+
 namespace {
 
 // The solver's clamp of a scaled cost, as lp/ documents it.

@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-#include "lp/network_simplex.h"
+#include "lp/detail/network_simplex.h"
 #include "otbounds/plane/site_grid.h"
 
 // The costs of a level's programme, as the method defines them. Both functions are
@@ -27,10 +27,10 @@ struct level_costs {
 };
 
 struct level_plan {
-  bool optimal = false;               // solved, and no left-out arc has a negative reduced cost
-  bool solved = false;                // the network simplex found an optimum on its arcs
-  std::vector<transport_arc> arcs;    // the arcs that carry flow
-  std::vector<std::int64_t> amounts;  // what each carries, > 0
+  bool optimal = false;  // solved, and no left-out arc has a negative reduced cost
+  bool solved = false;   // the network simplex found an optimum on its arcs
+  std::vector<lp_detail::transport_arc> arcs;  // the arcs that carry flow
+  std::vector<std::int64_t> amounts;           // what each carries, > 0
   // Potentials u_k, v_l divided by the scale: nearly u_k + v_l <= c_kl on every
   // arc, with equality where flow goes.
   std::vector<double> u, v;
@@ -43,25 +43,27 @@ struct level_plan {
 // optimal but still a feasible flow with potentials.
 level_plan solve_level(const block_tree& xs, const std::vector<std::int64_t>& supply,
                        const block_tree& ys, const std::vector<std::int64_t>& demand,
-                       std::vector<transport_arc> arcs, const level_costs& costs,
+                       std::vector<lp_detail::transport_arc> arcs, const level_costs& costs,
                        std::size_t max_arcs);
 
 // Every arc of an nx-site by ny-site programme.
-std::vector<transport_arc> all_arcs(std::size_t nx, std::size_t ny);
+std::vector<lp_detail::transport_arc> all_arcs(std::size_t nx, std::size_t ny);
 
 // The arcs of the north-west-corner flow of these margins (in index order): with
 // them any programme with these margins is feasible.
-std::vector<transport_arc> corner_arcs(const std::vector<std::int64_t>& supply,
-                                       const std::vector<std::int64_t>& demand);
+std::vector<lp_detail::transport_arc> corner_arcs(const std::vector<std::int64_t>& supply,
+                                                  const std::vector<std::int64_t>& demand);
 
 // The arcs of a level near the plan of the level below: for each arc of the coarse
 // plan, every child of its x site to every child of its y site and their
 // neighbours (the fine site r of an axis has the coarse site r / 2 as parent).
-std::vector<transport_arc> refined_arcs(const level_plan& coarse, const site_grid& coarse_x,
-                                        const site_grid& coarse_y, const site_grid& fine_x,
-                                        const site_grid& fine_y);
+std::vector<lp_detail::transport_arc> refined_arcs(const level_plan& coarse,
+                                                   const site_grid& coarse_x,
+                                                   const site_grid& coarse_y,
+                                                   const site_grid& fine_x,
+                                                   const site_grid& fine_y);
 
 // Sorts and removes repeated arcs.
-void unique_arcs(std::vector<transport_arc>& arcs);
+void unique_arcs(std::vector<lp_detail::transport_arc>& arcs);
 
 #endif

@@ -4,6 +4,8 @@
 
 #include "otbounds/plane/plane_problem.h"
 
+using namespace domain_detail;
+
 plane_cost::plane_cost(const expression& cost, int threads)
     : copies_(static_cast<std::size_t>(threads),
               compiled_expression(cost, plane_cost_variables())) {

@@ -6,7 +6,7 @@
 #include <array>
 #include <vector>
 
-#include "domain/compiled.h"
+#include "domain/detail/compiled.h"
 #include "expression/expression.h"
 #include "interval/interval.h"
 
@@ -23,7 +23,7 @@ class plane_cost {
   interval range() const { return range_; }
 
  private:
-  std::vector<compiled_expression> copies_;
+  std::vector<domain_detail::compiled_expression> copies_;
   interval range_;
 };
 

@@ -5,6 +5,8 @@
 
 #include "otbounds/proofs/derivative_size.h"
 
+using namespace domain_detail;
+
 namespace {
 
 constexpr int kMaxOrder = 4;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "domain/compiled.h"
+#include "domain/detail/compiled.h"
 #include "expression/expression.h"
 #include "interval/interval.h"
 
@@ -46,7 +46,7 @@ class plane_density {
 
   // derivative_[i][j]: the i-th derivative in vars[0] and the j-th in vars[1],
   // compiled over vars; only i + j <= order_ are set.
-  std::array<std::array<compiled_expression, 5>, 5> derivative_;
+  std::array<std::array<domain_detail::compiled_expression, 5>, 5> derivative_;
   int order_ = 0;
   interval inverse_mass_;
   bool scaling_ = false;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "lp/network_simplex.h"
+#include "lp/detail/network_simplex.h"
 #include "otbounds/methods/phase_clock.h"
 #include "otbounds/plane/block_pairs.h"
 #include "otbounds/plane/multiscale_solve.h"
@@ -16,6 +16,8 @@
 #include "otbounds/plane/plane_density.h"
 #include "otbounds/plane/plane_threads.h"
 #include "otbounds/plane/site_grid.h"
+
+using namespace lp_detail;
 
 // Why the enclosure [L, U] holds.
 //

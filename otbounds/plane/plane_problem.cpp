@@ -6,15 +6,18 @@
 #include <sstream>
 #include <vector>
 
+#include "domain/detail/eval.h"
 #include "domain/domain.h"
-#include "domain/eval.h"
+#include "expression/detail/tree.h"
 #include "expression/node_kinds.h"
-#include "expression/tree.h"
 #include "otbounds/plane/box_definition.h"
 #include "otbounds/plane/plane_density.h"
 #include "otbounds/problem/decimal_text.h"
 #include "otbounds/problem/quoted_text.h"
 #include "otbounds/problem/transport_problem.h"
+
+using namespace domain_detail;
+using namespace expression_detail;
 
 namespace {
 

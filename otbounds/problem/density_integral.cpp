@@ -10,6 +10,8 @@
 #include "otbounds/proofs/cost_rewriting.h"
 #include "otbounds/proofs/derivative_size.h"
 
+using namespace domain_detail;
+
 namespace {
 
 // Highest derivative built; the remainder term of the expansion uses it.

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "domain/compiled.h"
+#include "domain/detail/compiled.h"
 #include "domain/domain.h"
 #include "expression/expression.h"
 #include "interval/interval.h"
@@ -46,19 +46,19 @@ class density_integral {
   interval mass_once(double a, double b) const;
   // f and its derivatives as they serve on [a, b]: the branch's where the signs of
   // every operand are proved there, else f's own.
-  const std::vector<compiled_expression>& derivatives_on(double a, double b) const;
+  const std::vector<domain_detail::compiled_expression>& derivatives_on(double a, double b) const;
   interval at(int order, const interval& where) const;
   interval scaled(const interval& v) const;
 
   std::string var_;
-  std::vector<expression> derivatives_;        // f, f', f'', ... as far as they were built
-  std::vector<compiled_expression> compiled_;  // the same, compiled over var
-  std::vector<int> kinks_;                     // f's absolute values sqrt(sqr(u))
-  std::vector<compiled_expression> operands_;  // their operands u, compiled over var
+  std::vector<expression> derivatives_;  // f, f', f'', ... as far as they were built
+  std::vector<domain_detail::compiled_expression> compiled_;  // the same, compiled over var
+  std::vector<int> kinks_;                                    // f's absolute values sqrt(sqr(u))
+  std::vector<domain_detail::compiled_expression> operands_;  // their operands u, compiled over var
   // The smooth branch of f for every pattern of the operands' signs (bit k set:
   // the k-th operand is not negative), compiled.
   struct branch_chain {
-    std::vector<compiled_expression> compiled;  // the branch and its derivatives
+    std::vector<domain_detail::compiled_expression> compiled;  // the branch and its derivatives
     std::size_t records = 0;
   };
   std::vector<branch_chain> branches_;

@@ -8,15 +8,19 @@
 #include <tuple>
 #include <vector>
 
+#include "domain/detail/eval.h"
 #include "domain/domain.h"
-#include "domain/eval.h"
-#include "expression/parse.h"
-#include "expression/tree.h"
+#include "expression/detail/parse.h"
+#include "expression/detail/tree.h"
 #include "otbounds/problem/decimal_text.h"
 #include "otbounds/problem/density_integral.h"
 #include "otbounds/problem/quoted_text.h"
 #include "otbounds/proofs/bounded.h"
+#include "otbounds/proofs/cost_rewriting.h"
 #include "otbounds/proofs/definition_check.h"
+
+using namespace domain_detail;
+using namespace expression_detail;
 
 namespace {
 
@@ -113,7 +117,7 @@ std::string check_formula(const std::string& option, const std::string& text,
   bool partial = false;
   for (const std::string& name : all_names(out.tree, root_of(out.tree), partial)) {
     if (allowed.count(name) == 0) {
-      return option + ": " + quoted(text) + " uses the variable " + name + "; only " +
+      return option + ": " + quoted(text) + " uses the variable " + cut(name) + "; only " +
              allowed_text + " may appear";
     }
   }
@@ -143,6 +147,18 @@ std::string check_density(const std::string& option, const std::string& var, con
     }
     const interval v = integral.range(p.a, p.b);
     const std::string where = var + " in [" + number(p.a) + ", " + number(p.b) + "]";
+    if (!bounded(v)) {
+      // 0/0 or sqrt(-1) is undefined rather than unbounded: say which operation.
+      const interval side(p.a, p.b);
+      bool certain = false;
+      const std::string fault = var == "x"
+                                    ? definition_fault(f.tree, side, interval(0.0), &certain)
+                                    : definition_fault(f.tree, interval(0.0), side, &certain);
+      if (certain) {
+        return option + ": the density " + quoted(f.text) + " is undefined for " + where + ": " +
+               fault;
+      }
+    }
     if (v.isEmpty()) {
       return option + ": the density " + quoted(f.text) + " cannot be evaluated for " + where;
     }
@@ -160,10 +176,12 @@ std::string check_density(const std::string& option, const std::string& var, con
     pending.push_back({p.a, m, p.depth + 1});
   }
   const definition_region side = var == "x" ? definition_region::x_side : definition_region::y_side;
-  const std::string undefined = prove_defined(f.tree, side, kDepth, check_budget(f.tree));
+  bool certain = false;
+  const std::string undefined = prove_defined(f.tree, side, kDepth, check_budget(f.tree), &certain);
   if (!undefined.empty()) {
     return option + ": the density " + quoted(f.text) +
-           " is not proved defined on [0, 1]: " + undefined;
+           (certain ? " is undefined on [0, 1]: " : " is not proved defined on [0, 1]: ") +
+           undefined;
   }
   return std::string();
 }
@@ -219,12 +237,15 @@ std::string check_mass(const std::string& option, const expression& f,
   return std::string();
 }
 
-std::string check_cost(const std::string& text, const expression& cost) {
-  const std::string fault =
-      prove_defined(cost.tree, definition_region::square, kCostDepth, check_budget(cost.tree));
+std::string check_cost(const std::string& text, const expression& cost, interval& range) {
+  bool certain = false;
+  const std::string fault = prove_defined(cost.tree, definition_region::square, kCostDepth,
+                                          check_budget(cost.tree), &certain, &range);
   if (fault.empty()) return fault;
   return "--cost: " + quoted(text) +
-         " is not proved defined and bounded on the unit square: " + fault;
+         (certain ? " is undefined on the unit square: "
+                  : " is not proved defined and bounded on the unit square: ") +
+         fault;
 }
 
 }  // namespace
@@ -247,6 +268,11 @@ bool parse_completely(const std::string& text, expression& out) {
 
 std::string formula_fault(const std::string& text, expression& out) {
   if (parse_completely(text, out)) return std::string();
+  if (last_parse_outcome().status == parse_status::stack_exhausted) {
+    // The grammar's stack has a fixed size: deep nesting is refused by the
+    // parser, whatever the formula would mean.
+    return quoted(text) + " is nested deeper than the parser's fixed stack of 200 entries allows";
+  }
   return quoted(text) + " is not a formula of the expression language";
 }
 
@@ -263,15 +289,22 @@ std::string load_problem(const problem_texts& texts, transport_problem& out, boo
     fault = check_density(option, var, *f, integral);
     if (fault.empty()) fault = check_mass(option, *f, integral, normalise, *mass, *order);
   }
+  interval range;
+  if (fault.empty()) fault = check_cost(texts.cost, out.cost, range);
+  out.cost_exponent = 0;
   if (fault.empty()) {
-    domain square;
-    square.intervals["x"] = interval(0.0, 1.0);
-    square.intervals["y"] = interval(0.0, 1.0);
-    if (eval_subtree(out.cost.tree, root_of(out.cost.tree), square).isEmpty()) {
-      fault = "--cost: " + quoted(texts.cost) + " cannot be evaluated on the unit square";
+    // The proof bounded every value: scale the cost down when that bound is so
+    // large that sums of costs could overflow.
+    const double size = std::max(std::fabs(range.inf()), std::fabs(range.sup()));
+    int exponent = 0;
+    std::frexp(size, &exponent);
+    if (exponent > kLargestCostExponent) {
+      out.cost_exponent = exponent - kLargestCostExponent;
+      const std::string given = out.cost.text;
+      out.cost = scaled_down(out.cost, out.cost_exponent);
+      out.cost.text = given;
     }
   }
-  if (fault.empty()) fault = check_cost(texts.cost, out.cost);
   if (fault.empty() && normalise) {
     out.normalised = true;
   } else {

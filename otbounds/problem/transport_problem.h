@@ -28,14 +28,25 @@ struct transport_problem {
   // The order of the quadrature of each density's masses (density_integral::order).
   int mu_order = 0;
   int nu_order = 0;
+  // cost is the given cost times 2^-cost_exponent: a cost whose values reach
+  // beyond kLargestCost is scaled down by a power of two, so that no method's
+  // sums overflow; enclosures of the scaled problem times 2^cost_exponent are
+  // enclosures of the given one.
+  int cost_exponent = 0;
 };
+
+// The largest cost size that is used unscaled (2^900, about 8.5e270): far above
+// any cost in use, and far enough below the largest double that sums of costs
+// and their derivatives stay finite.
+constexpr int kLargestCostExponent = 900;
 
 // Parses the three texts and checks them, in the order mu, nu, cost: the text
 // parses completely; it uses no variable but x (mu), y (nu), x and y (cost); every
 // exponent is a whole constant; a density is defined and bounded on [0, 1], its
 // enclosure does not go below 0, its total mass is enclosed to a width of at most
 // kMassWidth, and that enclosure contains 1 (unless normalise: then the density is
-// divided by it); the cost is proved defined and bounded on the unit square.
+// divided by it); the cost is proved defined and bounded on the unit square, and
+// scaled down when its values exceed 2^kLargestCostExponent.
 // Returns the message for the first fault, naming the option ("--mu: ..."), or the
 // empty string when the problem passed every check, in which case out holds it.
 // Long texts are quoted cut. The parser's own output is kept off standard output.

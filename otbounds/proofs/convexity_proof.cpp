@@ -3,15 +3,21 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
+#include "domain/detail/eval.h"
+#include "domain/detail/eval_rules.h"
 #include "domain/domain.h"
-#include "domain/eval.h"
-#include "expression/tree.h"
+#include "expression/detail/tree.h"
 #include "otbounds/proofs/bounded.h"
 #include "otbounds/proofs/cost_rewriting.h"
+#include "otbounds/proofs/derivative_size.h"
 #include "otbounds/proofs/power_of_absolute.h"
 #include "otbounds/proofs/smoothness.h"
+
+using namespace domain_detail;
+using namespace expression_detail;
 
 // Why a proved verdict holds (convex case; the concave one is the same for -h).
 // On a closed piece T where each operand u of an absolute value has a known sign,
@@ -101,8 +107,14 @@ class branches {
     if (it != cache_.end()) return it->second;
     smooth_branch s;
     s.value = branch(h_, at_, signs);
-    s.slope = s.value.derive("t");
-    s.curve = s.slope.derive("t");
+    // A derivative too long to build stays empty: its enclosure is then the whole
+    // line and the branch is not proved smooth, so the proof stays undecided.
+    if (std::optional<expression> slope = derivative_within(s.value, "t")) {
+      s.slope = std::move(*slope);
+      if (std::optional<expression> curve = derivative_within(s.slope, "t")) {
+        s.curve = std::move(*curve);
+      }
+    }
     return cache_.emplace(signs, s).first->second;
   }
 
@@ -123,7 +135,32 @@ class branches {
     return h_.tree[static_cast<std::size_t>(square)].left;
   }
 
-  interval at_node(int i, double a, double b) { return at_tree(h_.tree, i, a, b); }
+  // Node i of h over t in [a, b]. The enclosures of all nodes are computed in one
+  // pass per [a, b] and kept: walking from a kink to the root asks for the operand
+  // of every node on the way, and evaluating each alone would read the records
+  // before it again, quadratic in a chain of 50 000 factors.
+  interval at_node(int i, double a, double b) {
+    if (values_.empty() || a != values_at_.first || b != values_at_.second) {
+      box_.intervals["t"] = interval(a, b);
+      values_.assign(h_.tree.size(), unknown_enclosure());
+      for (std::size_t k = 0; k < h_.tree.size(); ++k) {
+        const Node& n = h_.tree[k];
+        const auto kind = kind_of(n.type);
+        const auto info = kind_info(n.type);
+        if (!kind || !info) continue;
+        const auto operand = [&](int link) {
+          return link >= 0 && static_cast<std::size_t>(link) < k
+                     ? values_[static_cast<std::size_t>(link)]
+                     : unknown_enclosure();
+        };
+        const interval left = info->arity >= 1 ? operand(n.left) : interval();
+        const interval right = info->arity == 2 ? operand(n.right) : interval();
+        values_[k] = apply_rule(*kind, n, box_, left, right);
+      }
+      values_at_ = {a, b};
+    }
+    return values_[static_cast<std::size_t>(i)];
+  }
 
   interval at_tree(const std::vector<Node>& tree, int i, double a, double b) {
     box_.intervals["t"] = interval(a, b);
@@ -185,6 +222,8 @@ class branches {
   std::vector<int> parent_;
   std::map<std::vector<int>, smooth_branch> cache_;
   domain box_;
+  std::vector<interval> values_;  // every node of h over values_at_
+  std::pair<double, double> values_at_;
 };
 
 // The proof for h = s c |u|^p on [lo, hi]. Why it holds: w -> w^p is convex and

@@ -1,8 +1,14 @@
 #include "otbounds/proofs/cost_rewriting.h"
 
+#include <cmath>
 #include <cstring>
 
-#include "expression/tree.h"
+#include "domain/detail/eval.h"
+#include "domain/domain.h"
+#include "expression/detail/tree.h"
+
+using namespace domain_detail;
+using namespace expression_detail;
 
 namespace {
 
@@ -82,6 +88,133 @@ expression from_tree(const std::vector<Node>& tree, int root) {
   return e;
 }
 
+// Which variables each node's subtree holds: bit 1 for x, bit 2 for y, bit 4 for
+// any other name (or a partial derivative).
+std::vector<int> variables_below(const std::vector<Node>& tree) {
+  std::vector<int> bits(tree.size(), 0);
+  for (std::size_t i = 0; i < tree.size(); ++i) {
+    const Node& n = tree[i];
+    if (n.type == code(Kind::Variable)) {
+      bits[i] = n.symbol == "x" ? 1 : n.symbol == "y" ? 2 : 4;
+    } else if (n.type == code(Kind::Partial)) {
+      bits[i] = 4;
+    } else {
+      for (const int link : {n.left, n.right}) {
+        const int o = operand(tree, static_cast<int>(i), link);
+        if (o >= 0) bits[i] |= bits[static_cast<std::size_t>(o)];
+      }
+    }
+  }
+  return bits;
+}
+
+// The sign of the value of the variable-free subtree at i, from its enclosure: +1
+// when it is >= 0 (> 0 when strict), -1 when <= 0 (< 0), 0 when not known.
+int constant_sign(const std::vector<Node>& tree, int i, bool strict) {
+  const domain none;
+  const interval v = eval_subtree(tree, i, none);
+  if (v.isEmpty() || !std::isfinite(v.inf()) || !std::isfinite(v.sup())) return 0;
+  if (strict ? v.inf() > 0.0 : v.inf() >= 0.0) return 1;
+  if (strict ? v.sup() < 0.0 : v.sup() <= 0.0) return -1;
+  return 0;
+}
+
+struct signed_part {
+  int node;
+  int sign;  // the part enters the sum as sign * k * part, k >= 0 a constant
+};
+
+// The parts of the subtree at root that it adds up: it is split through sums,
+// differences and negations, and through products and quotients by a
+// variable-free factor of known sign (whose size goes into k). The value at root
+// is the sum of sign * k * part over the parts, and it is linear in the parts'
+// values with everything else in the tree held fixed.
+std::vector<signed_part> additive_parts(const std::vector<Node>& tree, const std::vector<int>& bits,
+                                        int root) {
+  std::vector<signed_part> parts;
+  std::vector<signed_part> pending{{root, 1}};
+  while (!pending.empty()) {
+    const signed_part p = pending.back();
+    pending.pop_back();
+    const Node& n = tree[static_cast<std::size_t>(p.node)];
+    const int l = operand(tree, p.node, n.left);
+    const int r = operand(tree, p.node, n.right);
+    const auto constant_factor = [&](int i, bool strict) {
+      return i >= 0 && bits[static_cast<std::size_t>(i)] == 0 ? constant_sign(tree, i, strict) : 0;
+    };
+    if (n.type == code(Kind::Sum) && l >= 0 && r >= 0) {
+      pending.push_back({r, p.sign});
+      pending.push_back({l, p.sign});
+    } else if (n.type == code(Kind::Difference) && l >= 0 && r >= 0) {
+      pending.push_back({r, -p.sign});
+      pending.push_back({l, p.sign});
+    } else if (n.type == code(Kind::Negation) && l >= 0) {
+      pending.push_back({l, -p.sign});
+    } else if (n.type == code(Kind::Product) && r >= 0 && constant_factor(l, false) != 0) {
+      pending.push_back({r, p.sign * constant_factor(l, false)});
+    } else if (n.type == code(Kind::Product) && l >= 0 && constant_factor(r, false) != 0) {
+      pending.push_back({l, p.sign * constant_factor(r, false)});
+    } else if (n.type == code(Kind::Quotient) && l >= 0 && constant_factor(r, true) != 0) {
+      pending.push_back({l, p.sign * constant_factor(r, true)});
+    } else {
+      parts.push_back(p);
+    }
+  }
+  return parts;
+}
+
+// The subtree at root of tree with the nodes marked 1 in zero replaced by the
+// constant 0 and the node at variable (when not -1) by the variable t.
+expression rewritten(const std::vector<Node>& tree, int root, const std::vector<bool>& zero,
+                     int variable) {
+  std::vector<Node> out;
+  std::vector<int> moved(tree.size(), -1);
+  for (std::size_t i = 0; i <= static_cast<std::size_t>(root); ++i) {
+    if (static_cast<int>(i) == variable) {
+      moved[i] = append_variable(out, "t");
+    } else if (zero[i]) {
+      moved[i] = append_constant(out, 0.0);
+    } else {
+      moved[i] = append_copy(out, tree, i, moved);
+    }
+  }
+  return from_tree(out, moved[static_cast<std::size_t>(root)]);
+}
+
+// The term at root (whose subtree holds both x and y) as s h(a(x) + b(y)), when
+// it is of that form.
+bool as_coupled_term(const std::vector<Node>& tree, const std::vector<int>& bits,
+                     const signed_part& term, coupled_term& out) {
+  // N: the lowest node holding every occurrence of x and y of the term.
+  int n = term.node;
+  for (;;) {
+    const Node& node = tree[static_cast<std::size_t>(n)];
+    const int l = operand(tree, n, node.left);
+    const int r = operand(tree, n, node.right);
+    const bool in_left = l >= 0 && bits[static_cast<std::size_t>(l)] != 0;
+    const bool in_right = r >= 0 && bits[static_cast<std::size_t>(r)] != 0;
+    if (in_left == in_right) break;
+    n = in_left ? l : r;
+  }
+  // N is linear in its parts, so with the parts in y replaced by 0 it is a(x),
+  // with the others replaced by 0 it is b(y), and N = a(x) + b(y).
+  std::vector<bool> y_parts(tree.size(), false);
+  std::vector<bool> other_parts(tree.size(), false);
+  for (const signed_part& p : additive_parts(tree, bits, n)) {
+    const int b = bits[static_cast<std::size_t>(p.node)];
+    if (b != 0 && b != 1 && b != 2) return false;
+    (b == 2 ? y_parts : other_parts)[static_cast<std::size_t>(p.node)] = true;
+  }
+  out.sign = term.sign;
+  out.h = rewritten(tree, term.node, std::vector<bool>(tree.size(), false), n);
+  out.a = rewritten(tree, n, y_parts, -1);
+  out.b = rewritten(tree, n, other_parts, -1);
+  // Sums with 0 and products by 0 drop out: the same values, shorter formulas.
+  out.a.Simplify();
+  out.b.Simplify();
+  return !out.h.tree.empty() && !out.a.tree.empty() && !out.b.tree.empty();
+}
+
 }  // namespace
 
 // Trees list children before parents, so one pass in order rebuilds them.
@@ -125,6 +258,25 @@ bool as_function_of_difference(const expression& cost, expression& h) {
   return true;
 }
 
+bool as_coupled_terms(const expression& cost, std::vector<coupled_term>& terms,
+                      std::size_t max_terms) {
+  if (cost.tree.empty()) return false;
+  const std::vector<int> bits = variables_below(cost.tree);
+  std::vector<coupled_term> found;
+  for (const signed_part& p :
+       additive_parts(cost.tree, bits, static_cast<int>(cost.tree.size()) - 1)) {
+    const int b = bits[static_cast<std::size_t>(p.node)];
+    if ((b & 4) != 0) return false;
+    if (b != 3) continue;  // in x alone, in y alone, or a constant
+    coupled_term t;
+    if (found.size() >= max_terms || !as_coupled_term(cost.tree, bits, p, t)) return false;
+    found.push_back(t);
+  }
+  if (found.empty()) return false;
+  terms = found;
+  return true;
+}
+
 std::vector<int> absolute_values(const expression& e) {
   std::vector<int> at;
   for (std::size_t i = 0; i < e.tree.size(); ++i) {
@@ -154,4 +306,12 @@ expression branch(const expression& e, const std::vector<int>& at, const std::ve
     moved[i] = sign_of[i] > 0 ? u : append(out, Kind::Negation, u);
   }
   return from_tree(out, e.tree.empty() ? -1 : moved.back());
+}
+
+expression scaled_down(const expression& e, int k) {
+  std::vector<Node> tree = e.tree;
+  const int root = root_of(tree);
+  const int factor = append_constant(tree, std::ldexp(1.0, -k));
+  append(tree, Kind::Product, factor, root);
+  return from_tree(tree, root_of(tree));
 }

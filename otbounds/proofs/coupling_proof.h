@@ -21,7 +21,12 @@ coupling_proof prove_by_mixed_derivative(const expression& cost, coupling kind);
 
 // Without derivatives of c: the cost is h(x - y) with h convex on [-1, 1]
 // (comonotone) or concave (antitone), kinks of absolute values included (see
-// convexity_proof.h). cost is not changed.
+// convexity_proof.h). A cost that is no function of x - y may instead be a sum of
+// terms in x alone or y alone and of terms s k h(a(x) + b(y)) (cost_rewriting.h):
+// then for each of the latter a and b are proved monotone on [0, 1]
+// (monotonicity_proof.h) and s h convex on the range of a + b when a and b move
+// in opposite directions, concave when in the same one (comonotone), or the
+// reverse (antitone). cost is not changed.
 coupling_proof prove_by_difference(const expression& cost, coupling kind);
 
 #endif

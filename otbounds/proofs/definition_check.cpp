@@ -3,12 +3,15 @@
 #include <optional>
 #include <sstream>
 
+#include "domain/detail/eval_rules.h"
+#include "domain/detail/integer_exponent.h"
 #include "domain/domain.h"
-#include "domain/eval_rules.h"
-#include "domain/integer_exponent.h"
+#include "expression/detail/tree.h"
 #include "expression/node_kinds.h"
-#include "expression/tree.h"
 #include "otbounds/proofs/bounded.h"
+
+using namespace domain_detail;
+using namespace expression_detail;
 
 namespace {
 
@@ -18,19 +21,31 @@ bool holds_zero(const interval& v) {
 
 // Why an operation may be undefined for operands in u (left) and w (right): the
 // empty string when it is defined for all of them. The exponent is read as
-// evaluation reads it (domain/integer_exponent.h).
-std::string operation_fault(Kind kind, const interval& u, const interval& w) {
+// evaluation reads it (domain/integer_exponent.h). certain is set when the
+// operands lie wholly outside the operation's domain: it is then undefined at
+// every point, not merely unproved.
+std::string operation_fault(Kind kind, const interval& u, const interval& w, bool& certain) {
+  certain = false;
+  const auto surely = [&certain](const char* reason) {
+    certain = true;
+    return std::string(reason);
+  };
+  const auto zero = [](const interval& v) { return v.isPoint() && v.inf() == 0.0; };
   switch (kind) {
     case Kind::Quotient:
+      if (zero(w)) return surely("a division by 0");
       return holds_zero(w) ? "a division by a number that may be 0" : "";
     case Kind::Power: {
       const std::optional<exponent_span> e = integer_exponents(w.inf(), w.sup());
       if (!e) return "an exponent that is not a whole number";
+      if (e->last < 0 && zero(u)) return surely("a negative power of 0");
       return e->first < 0 && holds_zero(u) ? "a negative power of a number that may be 0" : "";
     }
     case Kind::Logarithm:
+      if (u.sup() <= 0.0) return surely("a logarithm of a number <= 0");
       return u.inf() > 0.0 ? "" : "a logarithm of a number that may be <= 0";
     case Kind::SquareRoot:
+      if (u.sup() < 0.0) return surely("a square root of a negative number");
       return u.inf() >= 0.0 ? "" : "a square root of a number that may be negative";
     case Kind::Partial:
       return "a partial-derivative symbol";
@@ -62,8 +77,9 @@ std::string number(double v) {
 
 }  // namespace
 
-std::string definition_fault(const std::vector<Node>& tree, const interval& bx,
-                             const interval& by) {
+std::string definition_fault(const std::vector<Node>& tree, const interval& bx, const interval& by,
+                             bool* certain, interval* enclosure) {
+  if (certain != nullptr) *certain = false;
   domain box;
   box.intervals["x"] = bx;
   box.intervals["y"] = by;
@@ -82,13 +98,18 @@ std::string definition_fault(const std::vector<Node>& tree, const interval& bx,
     if (info->arity == 2 && right < 0) return "a missing operand";
     const interval u = info->arity >= 1 ? value[static_cast<std::size_t>(left)] : interval();
     const interval w = info->arity == 2 ? value[static_cast<std::size_t>(right)] : interval();
-    const std::string fault = operation_fault(*kind, u, w);
-    if (!fault.empty()) return fault;
+    bool surely = false;
+    const std::string fault = operation_fault(*kind, u, w, surely);
+    if (!fault.empty()) {
+      if (certain != nullptr) *certain = surely;
+      return fault;
+    }
     const interval v = apply_rule(*kind, n, box, u, w);
     if (!bounded(v)) return "a value that may be infinite or undefined (overflow)";
     value[static_cast<std::size_t>(i)] = v;
   }
   if (tree.empty()) return "an empty formula";
+  if (enclosure != nullptr) *enclosure = value.back();
   return std::string();
 }
 
@@ -97,7 +118,9 @@ std::string definition_fault(const std::vector<Node>& tree, const interval& bx,
 // enclosure inside the operation's domain means the operation is defined at every
 // point, and a finite enclosure bounds the value. The pieces cover the whole box.
 std::string prove_defined(const std::vector<Node>& tree, definition_region region,
-                          int depth_per_side, long max_boxes) {
+                          int depth_per_side, long max_boxes, bool* undefined, interval* range) {
+  if (undefined != nullptr) *undefined = false;
+  bool first = true;
   struct piece {
     interval x, y;
     int depth;  // bisections so far
@@ -112,9 +135,16 @@ std::string prove_defined(const std::vector<Node>& tree, definition_region regio
     if (boxes++ >= max_boxes) {
       return "too large to be checked within the budget of evaluations";
     }
-    const std::string fault = definition_fault(tree, p.x, p.y);
-    if (fault.empty()) continue;
-    if (p.depth >= deepest) {
+    bool certain = false;
+    interval value;
+    const std::string fault = definition_fault(tree, p.x, p.y, &certain, &value);
+    if (fault.empty()) {
+      if (range != nullptr) *range = first ? value : range->hull(value);
+      first = false;
+      continue;
+    }
+    if (certain && undefined != nullptr) *undefined = true;
+    if (certain || p.depth >= deepest) {
       std::string where;
       if (region != definition_region::y_side) {
         where = "x in [" + number(p.x.inf()) + ", " + number(p.x.sup()) + "]";

@@ -1,7 +1,9 @@
 #include "otbounds/proofs/derivative_size.h"
 
+#include "expression/detail/tree.h"
 #include "expression/node_kinds.h"
-#include "expression/tree.h"
+
+using namespace expression_detail;
 
 namespace {
 

@@ -2,12 +2,14 @@
 
 #include <cmath>
 
+#include "domain/detail/eval.h"
 #include "domain/domain.h"
-#include "domain/eval.h"
 #include "expression/node_kinds.h"
 #include "interval/interval.h"
 #include "otbounds/proofs/bounded.h"
 #include "otbounds/proofs/smoothness.h"
+
+using namespace domain_detail;
 
 namespace {
 
@@ -87,8 +89,15 @@ std::optional<power_of_absolute> scaled(const std::vector<Node>& tree,
   return std::nullopt;
 }
 
+// Operations between the root of a reading and its |u|, at most: a power of |u|
+// is a few operations deep, while a long chain of products (a text of 100 KB
+// holds 50 000 factors) would recurse once per factor and overflow the stack.
+constexpr int kDeepestReading = 64;
+
+std::optional<power_of_absolute> read_within(const std::vector<Node>& tree, int i, int depth);
+
 // The rule of node i's kind.
-std::optional<power_of_absolute> reading_of(const std::vector<Node>& tree, int i) {
+std::optional<power_of_absolute> reading_of(const std::vector<Node>& tree, int i, int depth) {
   const Node& n = node(tree, i);
   const auto kind = kind_of(n.type);
   if (!kind) return std::nullopt;
@@ -97,13 +106,13 @@ std::optional<power_of_absolute> reading_of(const std::vector<Node>& tree, int i
       if (node(tree, n.left).type == code(Kind::Square) && affine(tree, node(tree, n.left).left)) {
         return power_of_absolute{1, 1.0, node(tree, n.left).left};
       }
-      const auto inner = read_power_of_absolute(tree, n.left);
+      const auto inner = read_within(tree, n.left, depth + 1);
       if (!inner || inner->sign < 0) return std::nullopt;
       return power_of_absolute{1, inner->power / 2, inner->operand};
     }
     case Kind::Square: {
       if (affine(tree, n.left)) return power_of_absolute{1, 2.0, n.left};
-      const auto inner = read_power_of_absolute(tree, n.left);
+      const auto inner = read_within(tree, n.left, depth + 1);
       if (!inner) return std::nullopt;
       return power_of_absolute{1, 2 * inner->power, inner->operand};
     }
@@ -116,18 +125,18 @@ std::optional<power_of_absolute> reading_of(const std::vector<Node>& tree, int i
       const double k = e->inf();
       const bool even = std::fmod(k, 2.0) == 0.0;
       if (even && affine(tree, n.left)) return power_of_absolute{1, k, n.left};
-      const auto inner = read_power_of_absolute(tree, n.left);
+      const auto inner = read_within(tree, n.left, depth + 1);
       if (!inner) return std::nullopt;
       return power_of_absolute{even ? 1 : inner->sign, k * inner->power, inner->operand};
     }
     case Kind::Negation: {
-      auto inner = read_power_of_absolute(tree, n.left);
+      auto inner = read_within(tree, n.left, depth + 1);
       if (inner) inner->sign = -inner->sign;
       return inner;
     }
     case Kind::Product: {
-      const auto a = read_power_of_absolute(tree, n.left);
-      const auto b = read_power_of_absolute(tree, n.right);
+      const auto a = read_within(tree, n.left, depth + 1);
+      const auto b = read_within(tree, n.right, depth + 1);
       if (a && b) {
         if (!same(tree, unsigned_part(tree, a->operand), unsigned_part(tree, b->operand)))
           return std::nullopt;
@@ -138,7 +147,7 @@ std::optional<power_of_absolute> reading_of(const std::vector<Node>& tree, int i
       return std::nullopt;
     }
     case Kind::Quotient:
-      return scaled(tree, read_power_of_absolute(tree, n.left), n.right, true);
+      return scaled(tree, read_within(tree, n.left, depth + 1), n.right, true);
     case Kind::Sum:
     case Kind::Difference:
     case Kind::Sine:
@@ -157,14 +166,20 @@ std::optional<power_of_absolute> reading_of(const std::vector<Node>& tree, int i
   return std::nullopt;
 }
 
-}  // namespace
-
-std::optional<power_of_absolute> read_power_of_absolute(const std::vector<Node>& tree, int i) {
-  const auto r = reading_of(tree, i);
+// The reading of node i, depth operations below the root of the reading.
+std::optional<power_of_absolute> read_within(const std::vector<Node>& tree, int i, int depth) {
+  if (depth > kDeepestReading) return std::nullopt;
+  const auto r = reading_of(tree, i, depth);
   if (!r) return r;
   const double scaled_power = std::ldexp(r->power, 20);
   if (!(r->power >= 0.0 && r->power < 0x1p20 && scaled_power == std::trunc(scaled_power))) {
     return std::nullopt;
   }
   return r;
+}
+
+}  // namespace
+
+std::optional<power_of_absolute> read_power_of_absolute(const std::vector<Node>& tree, int i) {
+  return read_within(tree, i, 0);
 }

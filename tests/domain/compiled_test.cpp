@@ -1,4 +1,4 @@
-#include "domain/compiled.h"
+#include "domain/detail/compiled.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "domain/box_component.h"
+#include "domain/detail/box_component.h"
+#include "domain/detail/eval.h"
 #include "domain/domain.h"
-#include "domain/eval.h"
 #include "expression/expression.h"
 #include "tests/support/boxes.h"
 #include "tests/support/random_expression.h"
 #include "tests/support/random_tree_symbolic.h"
+
+using namespace domain_detail;
 
 namespace {
 

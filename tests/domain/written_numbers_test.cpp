@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "domain/compiled.h"
+#include "domain/detail/compiled.h"
 #include "domain/domain.h"
 #include "domain/taylor.h"
 #include "expression/expression.h"
 #include "tests/support/boxes.h"
+
+using namespace domain_detail;
 
 namespace {
 

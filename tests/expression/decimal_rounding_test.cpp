@@ -1,6 +1,6 @@
 // Which side of its double a written number lies on, against MPFR's reading of
 // the same decimal.
-#include "expression/decimal_rounding.h"
+#include "expression/detail/decimal_rounding.h"
 
 #include <gtest/gtest.h>
 #include <mpfr.h>
@@ -11,6 +11,8 @@
 #include <string>
 
 #include "expression/expression.h"
+
+using namespace expression_detail;
 
 namespace {
 

@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "expression/dot.h"
+#include "expression/detail/dot.h"
+#include "expression/detail/globals.h"
+#include "expression/detail/latex.h"
 #include "expression/expression.h"
-#include "expression/latex.h"
 #include "tests/support/export_cases.h"
 #include "tests/support/node_builder.h"
+
+using namespace expression_detail;
 
 namespace {
 

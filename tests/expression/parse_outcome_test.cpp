@@ -5,8 +5,10 @@
 
 #include <string>
 
+#include "expression/detail/parse.h"
 #include "expression/expression.h"
-#include "expression/parse.h"
+
+using namespace expression_detail;
 
 namespace {
 

@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "expression/detail/globals.h"
+#include "expression/detail/parse.h"
+#include "expression/detail/scanner.h"
 #include "expression/expression.h"
-#include "expression/scanner.h"
 
 namespace parser_records {
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "expression/detail/globals.h"
+
 namespace {
 
 struct reference_case {

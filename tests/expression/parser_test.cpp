@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "expression/detail/globals.h"
+#include "expression/detail/parse.h"
+#include "expression/detail/scanner.h"
 #include "expression/expression.h"
-#include "expression/scanner.h"
 #include "tests/support/random_expression.h"
 #include "tests/support/same_tree.h"
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "expression/detail/globals.h"
 #include "expression/expression.h"
 #include "tests/support/node_builder.h"
 #include "tests/support/random_tree_symbolic.h"

@@ -1,5 +1,5 @@
 // Tokens of the expression language, read one by one through yylex.
-#include "expression/scanner.h"
+#include "expression/detail/scanner.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "expression/detail/globals.h"
 #include "expression/expression.h"
 
 #if defined(__has_feature)

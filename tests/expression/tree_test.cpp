@@ -3,7 +3,7 @@
 // links; each walker must then answer exactly as on the same tree with those
 // links cleared to -1, and a reachable absent operand must give the answers of
 // "nothing known" (the whole line, NaN coefficients).
-#include "expression/tree.h"
+#include "expression/detail/tree.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +16,15 @@
 
 #include "domain/domain.h"
 #include "domain/taylor.h"
-#include "expression/derive.h"
-#include "expression/dot.h"
+#include "expression/detail/derive.h"
+#include "expression/detail/dot.h"
+#include "expression/detail/latex.h"
+#include "expression/detail/print.h"
 #include "expression/expression.h"
-#include "expression/latex.h"
-#include "expression/print.h"
 #include "tests/support/random_tree_symbolic.h"
 #include "tests/support/same_tree.h"
+
+using namespace expression_detail;
 
 namespace {
 

@@ -9,15 +9,18 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <numeric>
 #include <string>
 #include <vector>
 
-#include "lp/cplex_writer.h"
-#include "lp/glpk_adapter.h"
-#include "lp/network_simplex.h"
+#include "lp/detail/cplex_writer.h"
+#include "lp/detail/glpk_adapter.h"
+#include "lp/detail/network_simplex.h"
+
+using namespace lp_detail;
 
 namespace {
 
@@ -502,6 +505,42 @@ TEST_F(CplexWriter, AFailedWriteOrOpenIsReportedWithItsReason) {
     EXPECT_NE(error.find(c.reason), std::string::npos) << error;
     EXPECT_NE(error.find(c.path), std::string::npos) << error;
   }
+}
+
+TEST_F(CplexWriter, TheFileIsWholeOrAbsent) {
+  const std::string path = (folder_ / "a.lp").string();
+  std::ofstream(path) << "earlier\n";
+  const auto files = [&] {
+    return std::distance(std::filesystem::directory_iterator(folder_),
+                         std::filesystem::directory_iterator());
+  };
+  {
+    // Abandoned before finish: the earlier file stays and nothing else is left.
+    cplex_writer out(path, "p", false);
+    out.objective_term(1.0, "x");
+    EXPECT_EQ(files(), 2);  // the earlier file and the new one being written
+  }
+  EXPECT_EQ(files(), 1);
+  std::ifstream earlier(path);
+  std::string line;
+  std::getline(earlier, line);
+  EXPECT_EQ(line, "earlier");
+  {
+    cplex_writer out(path, "p", false);
+    out.objective_term(1.0, "x");
+    std::string error;
+    EXPECT_TRUE(out.finish(error)) << error;
+  }
+  EXPECT_EQ(files(), 1);
+  std::ifstream replaced(path);
+  std::getline(replaced, line);
+  EXPECT_EQ(line, "\\* Problem: p *\\");
+  // A folder in the file's place is refused before anything is written.
+  cplex_writer folder(folder_.string(), "p", false);
+  std::string error;
+  EXPECT_FALSE(folder.finish(error));
+  EXPECT_NE(error.find("Is a directory"), std::string::npos) << error;
+  EXPECT_EQ(files(), 1);
 }
 
 // ---------------------------------------------------------------- starting bases

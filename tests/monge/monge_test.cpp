@@ -22,12 +22,15 @@
 #include <tuple>
 #include <vector>
 
-#include "lp/glpk_adapter.h"
-#include "monge/dual.h"
-#include "monge/primal.h"
+#include "lp/detail/glpk_adapter.h"
+#include "monge/detail/dual.h"
+#include "monge/detail/primal.h"
 #include "tests/support/boxes.h"
 #include "tests/support/exact.h"
 #include "tests/support/lp_certificate.h"
+
+using namespace lp_detail;
+using namespace monge_detail;
 
 namespace {
 

@@ -49,3 +49,15 @@ list(SORT public_headers)
 if(NOT headers STREQUAL public_headers)
   message(FATAL_ERROR "installed headers: ${headers}\nexpected: ${public_headers}")
 endif()
+# The installed headers hold no machinery: no internal header is included, and
+# the parser's entry points and process-wide objects are declared only in the
+# internal expression/detail/ headers.
+foreach(header IN LISTS headers)
+  file(READ ${prefix}/include/transport_toolkit/${header} text)
+  if(text MATCHES "#include \"[a-z_]+/detail/"
+     OR text MATCHES "\n[a-z_]+[* ]+(yylex|yyparse|yywrap|yyerror|yy_scan_string)\\("
+     OR text MATCHES "extern [^;]*[ :](arbre_de_node|liste_symboles|yylval|arbre_derive|arbre2|chaine_temp);"
+     OR text MATCHES "#include <fstream>")
+    message(FATAL_ERROR "${header} declares or includes internal machinery")
+  endif()
+endforeach()

@@ -141,7 +141,10 @@ def test_bad_input_raises_the_programs_line(kwargs, argv):
     if argv is not None:
         run = subprocess.run([str(program())] + argv, capture_output=True, text=True)
         assert run.returncode == 2
-        assert run.stderr.splitlines()[0] == message
+        # The program adds where its options are listed to an option's fault;
+        # Python has no --help, so the message is the same line without it.
+        line = run.stderr.splitlines()[0]
+        assert line == message or line == message + " (otbounds --help lists the options)"
 
 
 def test_dim_2_is_not_there_yet():

@@ -18,6 +18,7 @@
 
 #include "domain/domain.h"
 #include "domain/taylor.h"
+#include "expression/detail/globals.h"
 #include "expression/expression.h"
 #include "interval/interval.h"
 #include "tests/support/boxes.h"

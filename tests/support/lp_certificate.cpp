@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+using namespace lp_detail;
+
 bool has_lower(bound_kind k) {
   return k == bound_kind::lower || k == bound_kind::double_bounded || k == bound_kind::fixed;
 }

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "lp/glpk_adapter.h"
+#include "lp/detail/glpk_adapter.h"
 
 // How far a primal solution x and row multipliers pi (GLPK's signs: reduced cost
 // d = c - Aᵀpi) are from proving each other optimal. Each figure is 0 for an exact
@@ -21,11 +21,11 @@ struct certificate {
 };
 
 // Whether bounds of kind k include a lower (an upper) bound.
-bool has_lower(bound_kind k);
-bool has_upper(bound_kind k);
+bool has_lower(lp_detail::bound_kind k);
+bool has_upper(lp_detail::bound_kind k);
 
 // The certificate of the column values x and row multipliers pi for p.
-certificate certify(const linear_programme& p, const std::vector<double>& x,
+certificate certify(const lp_detail::linear_programme& p, const std::vector<double>& x,
                     const std::vector<double>& pi);
 
 #endif

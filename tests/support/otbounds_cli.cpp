@@ -7,13 +7,14 @@
 
 #include "otbounds/cli/run.h"
 
-cli_outcome run_cli(std::vector<std::string> args) {
+cli_outcome run_cli(std::vector<std::string> args, bool err_terminal) {
   args.insert(args.begin(), "otbounds");
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   std::ostringstream out, err;
-  const int status = run_otbounds(static_cast<int>(args.size()), argv.data(), out, err);
+  const int status =
+      run_otbounds(static_cast<int>(args.size()), argv.data(), out, err, err_terminal);
   return {status, out.str(), err.str()};
 }
 

@@ -11,8 +11,9 @@ struct cli_outcome {
 };
 
 // otbounds with the arguments args (the program name is added), its exit status
-// and what it wrote to standard output and standard error.
-cli_outcome run_cli(std::vector<std::string> args);
+// and what it wrote to standard output and standard error; err_terminal tells it
+// that standard error is a terminal.
+cli_outcome run_cli(std::vector<std::string> args, bool err_terminal = false);
 
 // The number after "key": in a one-line JSON object (0 and a test failure when
 // the key is missing).

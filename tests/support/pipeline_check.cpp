@@ -12,12 +12,16 @@
 #include <sstream>
 #include <vector>
 
-#include "domain/compiled.h"
+#include "domain/detail/compiled.h"
+#include "domain/detail/eval.h"
 #include "domain/domain.h"
-#include "domain/eval.h"
+#include "expression/detail/globals.h"
+#include "expression/detail/parse.h"
+#include "expression/detail/scanner.h"
 #include "expression/expression.h"
-#include "expression/scanner.h"
 #include "tests/support/mpfi_reference.h"
+
+using namespace domain_detail;
 
 namespace {
 

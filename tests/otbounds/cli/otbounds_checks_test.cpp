@@ -97,21 +97,26 @@ struct refused_case {
   const char* words;   // and a piece of what it says
 };
 
-// A rejected text gives one line; a rejected option adds the line pointing to --help.
-void expect_refused(const refused_case& c, int lines = 1) {
+// A rejected text or option gives one line.
+void expect_refused(const refused_case& c) {
   SCOPED_TRACE(c.name);
   const cli_outcome o = run_cli(c.args);
   EXPECT_EQ(o.status, 2);
   EXPECT_EQ(o.out, "");
   EXPECT_EQ(o.err.find("otbounds: " + std::string(c.option)), 0u) << o.err;
   EXPECT_NE(o.err.find(c.words), std::string::npos) << o.err;
-  EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), lines) << o.err;
+  EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
   EXPECT_EQ(o.err.back(), '\n');
 }
 
 TEST(OtboundsChecks, CostsNotDefinedAndBoundedOnTheSquareAreRefused) {
   const std::vector<refused_case> cases = {
-      {"zero over zero", {"--cost", "0/0"}, "--cost", "division by a number that may be 0"},
+      // Undefined everywhere, not merely unbounded: named as such on the whole square.
+      {"zero over zero",
+       {"--cost", "0/0"},
+       "--cost",
+       "is undefined on the unit square: a division by 0 for x in [0, 1], y in [0, 1]"},
+      {"one over x: may be 0", {"--cost", "1/x"}, "--cost", "a division by a number that may be 0"},
       {"x over zero", {"--cost", "x/0"}, "--cost", "division"},
       {"root of x - y", {"--cost", "sqrt(x-y)"}, "--cost", "square root"},
       {"logarithm of x - y", {"--cost", "ln(x-y)"}, "--cost", "logarithm"},
@@ -145,7 +150,7 @@ TEST(OtboundsChecks, DensitiesNotDefinedOnTheUnitIntervalAreRefused) {
       {"root of y - 1/2",
        {"--nu", "sqrt(y-0.5)+1"},
        "--nu",
-       "square root of a number that may be negative for y in [0, 6.10352e-05]"},
+       "is undefined on [0, 1]: a square root of a negative number for y in [0, 0.25]"},
   };
   for (const refused_case& c : cases) expect_refused(c);
 }
@@ -228,7 +233,7 @@ TEST(OtboundsChecks, OptionSpellings) {
       {"n with inner blank", {"-n", "1 0"}, "-n", "whole number"},
       {"lp with monotone", {"--method", "monotone", "--lp", "a.lp"}, "--lp", "grid"},
   };
-  for (const refused_case& c : refused) expect_refused(c, 2);
+  for (const refused_case& c : refused) expect_refused(c);
   for (const char* n : {" 10", "10 ", " 10 ", "\t10"}) {
     SCOPED_TRACE(std::string("-n \"") + n + "\"");
     const cli_outcome o = run_cli({"--method", "grid", "--json", "-n", n});

@@ -40,7 +40,10 @@ TEST(OtboundsCli, RejectsBadInputBeforeAnyWorkWithStatusTwo) {
       {"mass not one", {"--mu", "2"}, "--mu", "does not contain 1"},
       {"mass of nu not one", {"--nu", "3*y^2+1"}, "--nu", "does not contain 1"},
       {"unbounded density", {"--mu", "1/x"}, "--mu", "not bounded"},
-      {"undefined density", {"--mu", "sqrt(x-2)"}, "--mu", "cannot be evaluated"},
+      {"undefined density",
+       {"--mu", "sqrt(x-2)"},
+       "--mu",
+       "undefined for x in [0, 1]: a square root of a negative number"},
       {"unknown method", {"--method", "fast"}, "--method", "auto, grid, monotone"},
       {"n not a number", {"-n", "ten"}, "-n", "whole number"},
       {"n too small", {"-n", "0"}, "-n", "whole number"},
@@ -158,7 +161,7 @@ TEST(OtboundsCli, JsonHasTheDocumentedKeysAndAutoPicksAntitone) {
 }
 
 TEST(OtboundsCli, ProgressBarGoesToStandardError) {
-  const cli_outcome o = run_cli({"--progress", "--method", "grid", "-n", "20"});
+  const cli_outcome o = run_cli({"--progress", "--method", "grid", "-n", "20"}, true);
   EXPECT_EQ(o.status, 0);
   EXPECT_NE(o.err.find("100%"), std::string::npos) << o.err;
   EXPECT_EQ(o.out.find('%'), std::string::npos);
@@ -192,7 +195,7 @@ TEST_F(OtboundsLpFile, UnwritableFileGivesStatusOne) {
   const std::string file = (folder_ / "missing" / "grid.lp").string();
   const cli_outcome o = run_cli({"--method", "grid", "-n", "3", "--lp", file});
   EXPECT_EQ(o.status, 1);
-  EXPECT_NE(o.err.find("--lp: cannot open " + file + ": No such file or directory"),
+  EXPECT_NE(o.err.find("--lp: cannot open \"" + file + "\": No such file or directory"),
             std::string::npos)
       << o.err;
   EXPECT_NE(o.out.find("enclosure"), std::string::npos);

@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "lp/glpk_adapter.h"
+#include "lp/detail/glpk_adapter.h"
 #include "otbounds/cli/run.h"
 #include "tests/support/otbounds_cli.h"
+
+using namespace lp_detail;
 
 namespace {
 
@@ -54,7 +56,7 @@ TEST_F(OtboundsLpExport, AFailedWriteOrCloseExitsWithStatusOne) {
     EXPECT_EQ(o.status, 1);
     // One line: what could not be done to which file, and the system's reason.
     EXPECT_EQ(o.err.rfind("otbounds: --lp: cannot ", 0), 0u) << o.err;
-    EXPECT_NE(o.err.find(c.path + ": " + c.reason + "\n"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("\"" + c.path + "\": " + c.reason + "\n"), std::string::npos) << o.err;
     // The enclosure itself is still reported.
     EXPECT_NE(o.out.find("enclosure"), std::string::npos) << o.out;
   }
@@ -107,6 +109,54 @@ TEST_F(OtboundsLpExport, AnExactSolverFindsTheProgrammeFeasibleAndSolvesIt) {
     EXPECT_NE(text.find("OPTIMAL SOLUTION FOUND"), std::string::npos) << text;
     EXPECT_EQ(text.find("NO FEASIBLE"), std::string::npos) << text;
   }
+}
+
+// The file's exact optimum is the programme's: costs beyond the LP format's 1e30
+// are scaled by a power of two that the file names, never clamped.
+TEST_F(OtboundsLpExport, AnExactSolverFindsTheGridsLowerBoundHoweverLargeTheCosts) {
+  const struct {
+    const char* cost;
+    int exponent;  // the objective is the cost times 2^-exponent
+  } cases[] = {{"(x-y)^2", 0}, {"1e35*(x-y)^2", 0}, {"1e50*(x-y)^2", 26}, {"-1e60*(x-y)^2", 60}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cost);
+    const std::string file = (folder_ / "grid.lp").string();
+    const std::string solution = (folder_ / "solution.txt").string();
+    const cli_outcome o =
+        run_cli({"--method", "grid", "-n", "10", "--cost", c.cost, "--json", "--lp", file});
+    ASSERT_EQ(o.status, 0) << o.err;
+    const std::string lp = file_contents(file);
+    const std::string unit = "objective: the transport cost times 2^-" + std::to_string(c.exponent);
+    EXPECT_EQ(lp.find(unit) != std::string::npos, c.exponent > 0) << lp.substr(0, 200);
+    const std::string command =
+        "glpsol --lp '" + file + "' --exact -o '" + solution + "' > /dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "glpsol (from glpk-utils) is needed";
+    const std::string text = file_contents(solution);
+    const std::size_t at = text.find("obj = ");
+    ASSERT_NE(at, std::string::npos) << text;
+    const double optimum = std::ldexp(std::strtod(text.c_str() + at + 6, nullptr), c.exponent);
+    // L is the dual value of the same programme with the masses enclosed rather
+    // than rounded to units of 2^-40; glpsol prints 10 digits.
+    const double lower = json_value(o.out, "lower");
+    EXPECT_NEAR(optimum, lower, 1e-8 * std::fabs(lower) + 1e-12);
+  }
+}
+
+TEST_F(OtboundsLpExport, AProgrammeThatCannotBeWrittenExactlyIsNotWritten) {
+  const std::string file = (folder_ / "grid.lp").string();
+  std::ofstream(file) << "the earlier file\n";
+  // 1e-300 in units of 2^-40, scaled by the 2^-524 that brings 1e200 below 1e30,
+  // is no longer a double.
+  const cli_outcome o =
+      run_cli({"--method", "grid", "-n", "10", "--cost", "1e200*(x-y)^2+1e-300", "--lp", file});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.err.find("--lp: cannot write the programme exactly to \"" + file +
+                       "\": the cost on cell (1, 1) cannot be written exactly"),
+            std::string::npos)
+      << o.err;
+  EXPECT_EQ(file_contents(file), "the earlier file\n");
 }
 
 }  // namespace

@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "interval/interval.h"
-#include "lp/network_simplex.h"
+#include "lp/detail/network_simplex.h"
 #include "otbounds/methods/block_quarters.h"
 #include "otbounds/methods/margin_repair.h"
 #include "otbounds/methods/method_table.h"
+
+using namespace lp_detail;
 
 namespace {
 

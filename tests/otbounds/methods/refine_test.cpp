@@ -252,6 +252,7 @@ TEST(RefineBounds, EnclosesExactValuesNarrowly) {
     EXPECT_EQ(r.method, "refine");
     EXPECT_TRUE(contains(r.value, c.value));
     EXPECT_LE(r.value.width(), c.tol);
+    EXPECT_EQ(r.note.find("above the tolerance"), std::string::npos) << r.note;
   }
 }
 
@@ -311,6 +312,7 @@ TEST(RefineBounds, EndsWhereTheToleranceIsOutOfReach) {
       << "[" << r.value.inf() << ", " << r.value.sup() << "]";
   EXPECT_LT(r.value.width(), 1e-6);
   EXPECT_EQ(r.resolution, 1024);
+  EXPECT_NE(r.note.find("stopped above the tolerance: width "), std::string::npos) << r.note;
 }
 
 TEST(RefineBounds, ClaimsNoFiniteBoundAcrossAPole) {

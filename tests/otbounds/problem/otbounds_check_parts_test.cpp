@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "expression/derive.h"
+#include "expression/detail/derive.h"
 #include "otbounds/cli/progress_bar.h"
 #include "otbounds/methods/monotone_method.h"
 #include "otbounds/methods/phase_clock.h"
@@ -20,6 +20,8 @@
 #include "otbounds/problem/transport_problem.h"
 #include "otbounds/proofs/definition_check.h"
 #include "otbounds/proofs/derivative_size.h"
+
+using namespace expression_detail;
 
 namespace {
 
@@ -74,7 +76,9 @@ TEST(DefinitionCheck, ProofBisectsTheSquareAndNamesTheFailingPiece) {
       {"1/(x-y+2)", square, ""},  // needs no bisection
       {"1/(x+y+1e-3)", square, ""},
       {"sqrt(x-y)", square, "square root of a number that may be negative for x in [0, 0.0078125]"},
-      {"sqrt(x-0.5)", square, "for x in [0, 0.0078125]"},
+      // Negative on the whole piece: named at once, without bisecting further.
+      {"sqrt(x-0.5)", square,
+       "a square root of a negative number for x in [0, 0.25], y in [0, 0.5]"},
       {"1/(x-0.75)", x_side, "x in [0.746094, 0.75]"},  // the first failing piece of width 2^-8
       // A density of nu is cut along y, and its pieces are named by y: the
       // natural enclosure of 2y - y + 0.1 goes below 0 on [0, 1] but not on

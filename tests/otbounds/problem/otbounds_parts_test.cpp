@@ -144,6 +144,27 @@ TEST(SignProof, DecidesTheMixedDerivativeOfCommonCosts) {
   }
 }
 
+// A kink inside the square is found by halving towards it, before the proof
+// splits the boxes beside it: a few hundred boxes, not the budget of 20 000. A
+// slope of the wrong sign away from the kink is still found.
+TEST(SignProof, KinksInsideTheSquareEndTheProofEarly) {
+  const struct {
+    const char* cost;
+    sign_verdict verdict;
+  } cases[] = {
+      {"sqrt(sqr(2*x-y-0.3))", sign_verdict::undecided},
+      {"sqrt(sqr(x+y-1))", sign_verdict::undecided},
+      {"(x-y+sqrt(sqr(x-y)))/2", sign_verdict::undecided},
+      {"sqrt(sqr(x*y-0.2))", sign_verdict::disproved},  // d2c/dxdy = 1 where xy > 0.2
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cost);
+    const sign_outcome s = prove_mixed_derivative_nonpositive(parsed(c.cost));
+    EXPECT_EQ(s.verdict, c.verdict);
+    EXPECT_LE(s.boxes, 400);
+  }
+}
+
 TEST(Report, DirectedDecimalsStillEnclose) {
   for (double v : {2.0 / 105.0, 1.0 / 3.0, -0.1, -25.0 / 84.0, 1e-300, 123456.789, 0.0}) {
     for (int digits : {3, 6, 10, 17}) {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "domain/detail/eval.h"
 #include "domain/domain.h"
-#include "domain/eval.h"
 #include "otbounds/cli/progress_bar.h"
 #include "otbounds/cli/run.h"
 #include "otbounds/methods/grid_method.h"
@@ -21,6 +21,8 @@
 #include "otbounds/proofs/coupling_proof.h"
 #include "otbounds/proofs/smoothness.h"
 #include "tests/support/otbounds_cli.h"
+
+using namespace domain_detail;
 
 namespace {
 
@@ -443,7 +445,7 @@ TEST(OtboundsCouplings, ProgressShowsTheProofsAndTheRefinement) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.cost);
-    const cli_outcome o = run_cli({"--progress", "--cost", c.cost});
+    const cli_outcome o = run_cli({"--progress", "--cost", c.cost}, true);
     EXPECT_EQ(o.status, 0);
     EXPECT_NE(o.err.find(c.proof), std::string::npos) << o.err;
     EXPECT_NE(o.err.find("% quadrature"), std::string::npos) << o.err;
