@@ -23,7 +23,8 @@ enum long_only : int {
   kJson,
   kProgress,
   kNormalise,
-  kTimeLimitOption
+  kTimeLimitOption,
+  kDim
 };
 
 const option kLongOptions[] = {
@@ -38,6 +39,7 @@ const option kLongOptions[] = {
     {"progress", no_argument, nullptr, kProgress},
     {"normalise", no_argument, nullptr, kNormalise},
     {"time-limit", required_argument, nullptr, kTimeLimitOption},
+    {"dim", required_argument, nullptr, kDim},
     {"help", no_argument, nullptr, 'h'},
     {nullptr, 0, nullptr, 0},
 };
@@ -192,14 +194,20 @@ std::string parse_options(int argc, char** argv, options& out) {
     if (code == -1) break;
     switch (code) {
       case kMu:
-        out.texts.mu = optarg;
+        out.texts.mu = out.plane.mu = optarg;
         break;
       case kNu:
-        out.texts.nu = optarg;
+        out.texts.nu = out.plane.nu = optarg;
         break;
       case kCost:
-        out.texts.cost = optarg;
+        out.texts.cost = out.plane.cost = optarg;
         break;
+      case kDim: {
+        const std::string text = trimmed(optarg);
+        if (text != "1" && text != "2") return "--dim: " + quoted(optarg) + " is not 1 or 2";
+        out.dim = text == "1" ? 1 : 2;
+        break;
+      }
       case kMethod: {
         const std::string m = optarg;
         if (m == "auto") {
@@ -221,6 +229,7 @@ std::string parse_options(int argc, char** argv, options& out) {
                  std::to_string(kMinCells) + " to " + std::to_string(kMaxCells);
         }
         out.n = static_cast<int>(v);
+        out.cells_given = true;
         break;
       }
       case kTol: {
@@ -280,6 +289,19 @@ std::string parse_options(int argc, char** argv, options& out) {
     }
   }
   if (optind < argc) return cut(argv[optind]) + ": unexpected argument";
+  if (out.dim == 2) {
+    if (out.method != nullptr && out.method != method_named("grid") &&
+        out.method != method_named("refine")) {
+      return std::string("--method: ") + out.method->name +
+             " is for --dim 1; --dim 2 takes auto, grid or refine";
+    }
+    if (out.cells_given) return "-n: --dim 2 refines its grids until --tol is reached";
+    if (!out.lp_file.empty()) {
+      return "--lp: --dim 2 writes no programme (its programmes are sparse and grow while "
+             "they are solved)";
+    }
+    return std::string();
+  }
   if (out.method != nullptr && !out.method->writes_lp && !out.lp_file.empty()) {
     return "--lp: only the " + std::string(lp_writer().name) + " method solves a linear programme";
   }
@@ -322,6 +344,20 @@ cost = (x-y)^2, whose exact value is 2/105.
                     phases)
   --progress        show the progress on standard error: a bar redrawn in
                     place on a terminal, else one line per phase
+  --dim D           1 (default) or 2: with 2, mu is a density in x1, x2 on the
+                    unit square (default "1"), nu in y1, y2 (default
+                    "4*(1+y1)*(1+y2)/9"), the cost a text in x1, x2, y1, y2
+                    (default "(x1-y1)^2+(x2-y2)^2", exact value 1/135), and
+                    --method is auto, grid or refine:
+                      grid      any cost; m x m cells per side, m doubled
+                                until --tol (first order: slow to narrow)
+                      refine    bilinear potentials and hat functions on
+                                m x m cells (second order where the cost's
+                                second derivatives are bounded)
+                      auto      refine when the cost's second derivatives
+                                are proved bounded on the 4-cube, else grid
+                    --tol is the target width (default 1e-3); -n and --lp
+                    are refused
   -h, --help        print this help and exit
 
 Texts use the toolkit's expression language: + - * / ^ ( ), sin cos exp ln sqrt
@@ -347,6 +383,7 @@ Examples:
   otbounds --cost "-((x-y)^2)" --json
   otbounds --mu "6*x*(1-x)" --cost "sqrt(sqr(x-y)+1)" --progress
   otbounds --mu "exp(x)/(2.718281828-1)" --normalise
+  otbounds --dim 2 --tol 1e-4 --progress
 
 Exit status: 0 on success (both ends of the enclosure finite), 2 when an
 option or a text is rejected (one line on standard error naming the option;

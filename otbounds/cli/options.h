@@ -6,6 +6,7 @@
 #include <string>
 
 #include "otbounds/methods/method_table.h"
+#include "otbounds/plane/plane_problem.h"
 #include "otbounds/problem/transport_problem.h"
 
 // Seconds a run may take by default: refinement stops there with the best
@@ -14,9 +15,12 @@
 constexpr double kTimeLimit = 40.0;
 
 struct options {
+  int dim = 1;          // 1: densities on [0, 1]; 2: on the unit square
   problem_texts texts;  // the driver's problem unless --mu, --nu, --cost say otherwise
+  plane_texts plane;    // the same for --dim 2, with its own defaults
   const method_entry* method = nullptr;  // nullptr: auto
   int n = 300;                           // cells per marginal for the grid method
+  bool cells_given = false;              // -n was given (refused with --dim 2)
   std::optional<double> tol;             // none: each method's own (method_table.h)
   std::string lp_file;
   bool json = false;
@@ -25,6 +29,10 @@ struct options {
   bool normalise = false;          // divide each density by its enclosed mass
   double time_limit = kTimeLimit;  // seconds after which refinement stops
 };
+
+// The target width in two dimensions unless --tol says otherwise: refine reaches
+// it within seconds on smooth costs.
+constexpr double kPlaneTol = 1e-3;
 
 // Reads argv into out (starting from the defaults). Returns the message for the
 // first fault, naming the option, or the empty string. Resets getopt's state

@@ -77,9 +77,9 @@ std::string json_report(const transport_bounds& bounds) {
   out << "{\"lower\": " << json_number(decimal_down(bounds.value.inf(), 17))
       << ", \"upper\": " << json_number(decimal_up(bounds.value.sup(), 17))
       << ", \"width\": " << json_number(decimal_up(bounds.value.width(), 17))
-      << ", \"method\": " << json_string(bounds.method) << ", \"n\": " << bounds.resolution
-      << ", \"" << (counts_cells(bounds) ? "cells" : "pieces") << "\": " << bounds.resolution
-      << ", \"eps\": " << json_number(decimal_up(bounds.eps, 17))
+      << ", \"method\": " << json_string(bounds.method) << (bounds.dim == 2 ? ", \"dim\": 2" : "")
+      << ", \"n\": " << bounds.resolution << ", \"" << (counts_cells(bounds) ? "cells" : "pieces")
+      << "\": " << bounds.resolution << ", \"eps\": " << json_number(decimal_up(bounds.eps, 17))
       << ", \"seconds\": " << json_number(decimal_up(total_seconds(bounds), 6))
       << ", \"note\": " << json_string(bounds.note) << ", \"phases\": {";
   for (std::size_t i = 0; i < bounds.phases.size(); ++i) {

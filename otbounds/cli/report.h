@@ -13,7 +13,7 @@ std::string text_report(const transport_bounds& bounds, const std::string& mu,
                         const std::string& nu, const std::string& cost);
 
 // One JSON object with the keys lower, upper (17 digits, directed), width, method,
-// n, seconds, note and phases.
+// dim (only for two dimensions), n, seconds, note and phases.
 std::string json_report(const transport_bounds& bounds);
 
 #endif

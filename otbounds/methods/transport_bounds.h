@@ -18,6 +18,7 @@ struct transport_bounds {
   interval value;      // contains the optimal-transport cost
   std::string method;  // "grid", "monotone", "antitone" or "refine"
   int resolution = 0;  // grid, refine: cells per marginal; otherwise pieces of [0, 1] in t
+  int dim = 1;         // 2: densities on the unit square, resolution cells per side
   // monotone, antitone: the last width target of the refinement; refine: the
   // proved dual violation eps, integrated; none for the grid.
   double eps = NAN;

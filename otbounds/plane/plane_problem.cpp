@@ -1,0 +1,226 @@
+#include "otbounds/plane/plane_problem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <sstream>
+#include <vector>
+
+#include "domain/detail/eval.h"
+#include "domain/domain.h"
+#include "expression/detail/tree.h"
+#include "expression/node_kinds.h"
+#include "otbounds/plane/box_definition.h"
+#include "otbounds/plane/plane_density.h"
+#include "otbounds/problem/decimal_text.h"
+#include "otbounds/problem/quoted_text.h"
+#include "otbounds/problem/transport_problem.h"
+
+using namespace domain_detail;
+using namespace expression_detail;
+
+namespace {
+
+// A density is proved bounded and not negative on squares down to side 2^-kDepth.
+constexpr int kDepth = 9;
+// The cost is proved defined on pieces of the 4-cube down to side 2^-kCostDepth.
+constexpr int kCostDepth = 4;
+// Records evaluated at most by one check, so that a long text is refused in
+// seconds rather than checked for minutes.
+constexpr double kCheckRecords = 4e7;
+// The total mass is summed over this many squares per side, then over more when
+// the width is not yet reached.
+constexpr int kMassSides[] = {64, 256};
+
+long check_budget(const std::vector<Node>& tree) {
+  return static_cast<long>(std::max(64.0, kCheckRecords / static_cast<double>(tree.size() + 1)));
+}
+
+std::string number(double v) {
+  std::ostringstream s;
+  s.precision(6);
+  s << v;
+  return s.str();
+}
+
+std::string fine_bracket(const interval& v) {
+  if (v.isEmpty()) return "the empty set";
+  const int digits = digits_for(v.inf(), v.sup());
+  return "[" + decimal_down(v.inf(), digits) + ", " + decimal_up(v.sup(), digits) + "]";
+}
+
+// True when the subtree at root holds a variable or a partial-derivative symbol.
+bool holds_names(const std::vector<Node>& tree, int root) {
+  std::vector<int> pending{root};
+  while (!pending.empty()) {
+    const int i = pending.back();
+    pending.pop_back();
+    if (!is_index(tree, i)) continue;
+    const char t = tree[static_cast<std::size_t>(i)].type;
+    if (t == code(Kind::Variable) || t == code(Kind::Partial)) return true;
+    const int arity = arity_of(t);
+    if (arity >= 1) pending.push_back(operand(tree, i, Side::Left));
+    if (arity == 2) pending.push_back(operand(tree, i, Side::Right));
+  }
+  return false;
+}
+
+// Evaluation reads an exponent's enclosure while the derivative rules take it as
+// a constant: the two agree only for whole constant exponents.
+bool whole_exponents(const std::vector<Node>& tree) {
+  const domain nothing;
+  for (int i = 0; i < static_cast<int>(tree.size()); ++i) {
+    if (tree[static_cast<std::size_t>(i)].type != code(Kind::Power)) continue;
+    const int e = operand(tree, i, Side::Right);
+    if (holds_names(tree, e)) return false;
+    const interval v = eval_subtree(tree, e, nothing);
+    if (!v.isPoint() || v.inf() != std::trunc(v.inf()) || std::fabs(v.inf()) > 1e9) return false;
+  }
+  return true;
+}
+
+std::string check_formula(const std::string& option, const std::string& text,
+                          const std::set<std::string>& allowed, const std::string& allowed_text,
+                          expression& out) {
+  if (!parse_completely(text, out)) {
+    return option + ": " + quoted(text) + " is not a formula of the expression language";
+  }
+  // parse_completely leaves only records under the root, so every record counts.
+  for (const Node& n : out.tree) {
+    if (n.type == code(Kind::Variable) && allowed.count(n.symbol) == 0) {
+      return option + ": " + quoted(text) + " uses the variable " + n.symbol + "; only " +
+             allowed_text + " may appear";
+    }
+    if (n.type == code(Kind::Partial)) {
+      return option + ": " + quoted(text) + " holds a partial-derivative symbol";
+    }
+  }
+  if (!whole_exponents(out.tree)) {
+    return option + ": " + quoted(text) + " has an exponent that is not a whole constant";
+  }
+  return std::string();
+}
+
+// Quarters the square until the density's enclosure on every piece is bounded and
+// not below 0, or a piece of the smallest side still fails.
+std::string check_density(const std::string& option, const std::array<std::string, 2>& vars,
+                          const expression& f, const plane_density& density) {
+  struct piece {
+    double a1, b1, a2, b2;
+    int depth;
+  };
+  std::vector<piece> pending{{0.0, 1.0, 0.0, 1.0, 0}};
+  long budget = check_budget(f.tree);
+  while (!pending.empty()) {
+    const piece p = pending.back();
+    pending.pop_back();
+    if (budget-- <= 0) {
+      return option + ": the density " + quoted(f.text) +
+             " is too large to be checked within the budget of evaluations";
+    }
+    const interval v = density.range(p.a1, p.b1, p.a2, p.b2);
+    const std::string where = vars[0] + " in [" + number(p.a1) + ", " + number(p.b1) + "], " +
+                              vars[1] + " in [" + number(p.a2) + ", " + number(p.b2) + "]";
+    if (v.isEmpty()) {
+      return option + ": the density " + quoted(f.text) + " cannot be evaluated for " + where;
+    }
+    const bool finite = std::isfinite(v.inf()) && std::isfinite(v.sup());
+    if (finite && v.inf() >= 0.0) continue;
+    if (v.sup() < 0.0 || p.depth == kDepth) {
+      if (!finite) {
+        return option + ": the density " + quoted(f.text) + " is not bounded for " + where;
+      }
+      return option + ": the enclosure of the density " + quoted(f.text) + " goes below 0: [" +
+             number(v.inf()) + ", " + number(v.sup()) + "] for " + where;
+    }
+    const double m1 = p.a1 + (p.b1 - p.a1) / 2, m2 = p.a2 + (p.b2 - p.a2) / 2;
+    pending.push_back({m1, p.b1, m2, p.b2, p.depth + 1});
+    pending.push_back({p.a1, m1, m2, p.b2, p.depth + 1});
+    pending.push_back({m1, p.b1, p.a2, m2, p.depth + 1});
+    pending.push_back({p.a1, m1, p.a2, m2, p.depth + 1});
+  }
+  const std::string undefined =
+      prove_defined_on_cube(f.tree, {vars[0], vars[1]}, kDepth, check_budget(f.tree));
+  if (!undefined.empty()) {
+    return option + ": the density " + quoted(f.text) +
+           " is not proved defined on the unit square: " + undefined;
+  }
+  return std::string();
+}
+
+// The mass of the squares of a side x side grid, rows summed first, then the rows.
+interval grid_mass(const plane_density& density, int side) {
+  interval total(0.0);
+  for (int r = 0; r < side; ++r) {
+    interval row(0.0);
+    for (int s = 0; s < side; ++s) {
+      row += density.moments(r / double(side), (r + 1) / double(side), s / double(side),
+                             (s + 1) / double(side), 0)[0][0];
+    }
+    total += row;
+  }
+  return total;
+}
+
+std::string check_mass(const std::string& option, const expression& f, const plane_density& density,
+                       bool normalise, interval& mass) {
+  mass = interval::entire();
+  for (const int side : kMassSides) {
+    mass = mass.intersect(grid_mass(density, side));
+    if (mass.width() <= kPlaneMassWidth) break;
+  }
+  if (!(mass.width() <= kPlaneMassWidth)) {
+    return option + ": the total mass of the density " + quoted(f.text) +
+           " cannot be enclosed to a width of 1e-9 (reached " + fine_bracket(mass) + ")";
+  }
+  if (!normalise && !interval(1.0).subset(mass)) {
+    return option + ": the total mass of the density " + quoted(f.text) + " is enclosed in " +
+           fine_bracket(mass) + ", which does not contain 1 (--normalise divides by it)";
+  }
+  if (normalise && !(mass.inf() > 0.0)) {
+    return option + ": the total mass of the density " + quoted(f.text) + " is enclosed in " +
+           fine_bracket(mass) + ", which is not above 0";
+  }
+  return std::string();
+}
+
+}  // namespace
+
+std::string load_plane_problem(const plane_texts& texts, plane_problem& out, bool normalise) {
+  std::string fault = check_formula("--mu", texts.mu, {"x1", "x2"}, "x1 and x2", out.mu);
+  if (fault.empty()) fault = check_formula("--nu", texts.nu, {"y1", "y2"}, "y1 and y2", out.nu);
+  if (fault.empty()) {
+    fault = check_formula("--cost", texts.cost, {"x1", "x2", "y1", "y2"}, "x1, x2, y1 and y2",
+                          out.cost);
+  }
+  struct side {
+    const char* option;
+    std::array<std::string, 2> vars;
+    expression* f;
+    interval* mass;
+    int* order;
+  };
+  for (const side& s : {side{"--mu", {"x1", "x2"}, &out.mu, &out.mu_mass, &out.mu_order},
+                        side{"--nu", {"y1", "y2"}, &out.nu, &out.nu_mass, &out.nu_order}}) {
+    if (!fault.empty()) break;
+    const plane_density density(*s.f, s.vars);
+    *s.order = density.order();
+    fault = check_density(s.option, s.vars, *s.f, density);
+    if (fault.empty()) fault = check_mass(s.option, *s.f, density, normalise, *s.mass);
+  }
+  if (fault.empty()) {
+    const std::string undefined = prove_defined_on_cube(out.cost.tree, plane_cost_variables(),
+                                                        kCostDepth, check_budget(out.cost.tree));
+    if (!undefined.empty()) {
+      fault = "--cost: " + quoted(texts.cost) +
+              " is not proved defined and bounded on the 4-cube: " + undefined;
+    }
+  }
+  if (fault.empty() && normalise) {
+    out.normalised = true;
+  } else {
+    out.mu_mass = interval(1.0);
+    out.nu_mass = interval(1.0);
+  }
+  return fault;
+}

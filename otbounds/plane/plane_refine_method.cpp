@@ -1,0 +1,494 @@
+#include "otbounds/plane/plane_refine_method.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "lp/detail/network_simplex.h"
+#include "otbounds/methods/phase_clock.h"
+#include "otbounds/plane/block_pairs.h"
+#include "otbounds/plane/cost_taylor.h"
+#include "otbounds/plane/hat_moments.h"
+#include "otbounds/plane/multiscale_solve.h"
+#include "otbounds/plane/plane_cost.h"
+#include "otbounds/plane/plane_density.h"
+#include "otbounds/plane/plane_threads.h"
+#include "otbounds/plane/site_grid.h"
+
+using namespace lp_detail;
+
+// Why the enclosure [L, U] holds.
+//
+// The grid has m x m cells A of side h and nodes p_k, each with its hat function
+// w_k (bilinear on every cell, 1 at p_k and 0 at the other nodes; the hats sum to
+// 1). a_k = int w_k dmu and b_l = int w_l dnu are enclosed (hat_moments.h).
+//
+// Lower bound (weak duality). The network simplex gives node potentials u_k, v_l;
+// phi = sum_k u_k w_k and psi = sum_l v_l w_l are their bilinear interpolants. If
+// eps_A >= phi(x) + psi(y) - c(x, y) for every x in A and every y, then phi - eps_A
+// on A and psi are feasible, and every coupling costs at least
+//   int phi dmu - sum_A eps_A mu(A) + int psi dnu
+//   = sum_k u_k a_k + sum_l v_l b_l - sum_A eps_A mu(A) >= L.
+// eps_A is proved by a walk over pairs of blocks of cells. A block pair whose
+// (max phi) + (max psi) - (lower end of c over its box) is <= 0 needs nothing (a
+// bilinear function takes its largest value at a corner). For a pair of cells A, B
+// with centre z0 and d = z - z0 in [-r, r]^4, r = h / 2, phi + psi is exactly
+//   P0 + D.d + t d1 d2 + s d3 d4,
+// and Taylor's formula gives c(z) = c0 + g0.d + 1/2 d'H(zeta)d with zeta in the
+// box, H(zeta) in the box enclosure Hb. So phi + psi - c is at most
+//   (P0 - c0) + r sum_a |D_a - g0_a| + max_d d'Q d + 1/2 r^2 sum_ab |Hb_ab - H0_ab|,
+// Q the symmetric matrix of t d1 d2 + s d3 d4 - 1/2 d'H0 d, whose maximum over the
+// box is at most 4 r^2 times the largest Gershgorin bound of its eigenvalues (and at
+// most r^2 times the sum of its positive diagonal and twice its off-diagonal
+// magnitudes). Where the derivatives have no finite enclosure, the pair takes the
+// first-order bound (max phi on A) + (max psi on B) - (lower end of c on A x B).
+//
+// Upper bound (a feasible coupling). The plan g_kl has margins near a_k, b_l;
+// changed as in the grid method (at most R moved, R from the excesses over the
+// lower ends of a_k, b_l) it becomes G with margins exactly a_k, b_l, and
+//   pi = sum_kl G_kl (w_k mu / a_k) x (w_l nu / b_l)
+// is a coupling of mu and nu (its margins are sum_k w_k mu = mu and likewise nu).
+// Under w_k mu / a_k x w_l nu / b_l, with d = (x - p_k, y - q_l), the moments
+// E d, E d_a d_b come from the hat moments (x and y independent), and
+//   E c <= c0 + g0.E d + 1/2 sum_ab H0_ab E d_a d_b + 1/2 sum_ab |Hb_ab - H0_ab| s_a s_b,
+// s_a = sqrt(E d_a^2) (Cauchy-Schwarz), Hb over the supports of the two hats; or
+// at most the upper end of c over those supports. So
+//   U = sum_kl g_kl e_kl + R (max c - min c),
+// e_kl the smaller of the two bounds. Every sum is taken with outward rounding.
+
+namespace {
+
+const double kMassScale = std::ldexp(1.0, 40);
+const auto kMassTotal = static_cast<std::int64_t>(kMassScale);
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr int kFirstCells = 8;
+constexpr int kTaskDepth = 3;
+constexpr std::size_t kMaxArcs = std::size_t{24} << 20;
+
+double magnitude(const interval& v) {
+  return std::max(std::fabs(v.inf()), std::fabs(v.sup()));
+}
+
+bool finite(const interval& v) {
+  return std::isfinite(v.inf()) && std::isfinite(v.sup());
+}
+
+std::vector<std::int64_t> supplies(const std::vector<interval>& masses) {
+  std::vector<double> mid(masses.size());
+  for (std::size_t k = 0; k < masses.size(); ++k) mid[k] = masses[k].mid();
+  return proportional_integers(mid, kMassTotal);
+}
+
+interval excess(const std::vector<std::int64_t>& a, const std::vector<interval>& masses) {
+  interval sum(0.0);
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    const double over =
+        (interval(static_cast<double>(a[k]) / kMassScale) - interval(masses[k].inf())).sup();
+    if (over > 0.0) sum += interval(over);
+  }
+  return sum;
+}
+
+// The corners of cell c (index r * m + s) among the nodes, in the order (r, s),
+// (r + 1, s), (r, s + 1), (r + 1, s + 1).
+std::array<std::size_t, 4> corners(std::size_t c, int m) {
+  const std::size_t mm = static_cast<std::size_t>(m), n = mm + 1;
+  const std::size_t r = c / mm, s = c % mm;
+  return {r * n + s, (r + 1) * n + s, r * n + s + 1, (r + 1) * n + s + 1};
+}
+
+// The largest potential at a corner of each cell: the largest value of the
+// bilinear interpolant on it.
+std::vector<double> corner_maxima(const std::vector<double>& u, int m) {
+  std::vector<double> out(static_cast<std::size_t>(m) * static_cast<std::size_t>(m));
+  for (std::size_t c = 0; c < out.size(); ++c) {
+    const auto k = corners(c, m);
+    out[c] = std::max({u[k[0]], u[k[1]], u[k[2]], u[k[3]]});
+  }
+  return out;
+}
+
+// The bilinear interpolant of u on cell c about its centre: value, slopes and
+// twist, phi(centre + d) = value + slope.d + twist d1 d2.
+struct bilinear {
+  interval value;
+  std::array<interval, 2> slope;
+  interval twist;
+};
+
+bilinear interpolant(const std::vector<double>& u, std::size_t c, int m, double h) {
+  const auto k = corners(c, m);
+  const interval u00(u[k[0]]), u10(u[k[1]]), u01(u[k[2]]), u11(u[k[3]]);
+  const interval hh(h);
+  return {(u00 + u10 + u01 + u11) / interval(4.0),
+          {(u10 + u11 - u00 - u01) / (interval(2.0) * hh),
+           (u01 + u11 - u00 - u10) / (interval(2.0) * hh)},
+          (u00 + u11 - u10 - u01) / (hh * hh)};
+}
+
+std::array<interval, 2> cell_box(const site_grid& g, std::size_t c) {
+  const int r = static_cast<int>(c / static_cast<std::size_t>(g.n));
+  const int s = static_cast<int>(c % static_cast<std::size_t>(g.n));
+  return {g.span(r, r + 1), g.span(s, s + 1)};
+}
+
+// Bisections of each side of a pair of cells in the search for the largest
+// violation: sub-boxes of side h / 2^kSplits. On the squared distance between
+// smooth densities 1, 2 and 3 bisections leave 2.0, 1.2 and 1.0 times the exact
+// violation's share of the width, for 1, 4 and 9 times the work.
+constexpr int kSplits = 2;
+
+// The quadratic model of phi + psi - c on a pair of cells about its centre:
+//   phi + psi - c <= f0 + lin.d + d'Q d + rest   for d in [-r, r]^4.
+struct pair_model {
+  interval f0;
+  std::array<interval, 4> lin;
+  std::array<std::array<interval, 4>, 4> Q;
+  interval rest;
+};
+
+// An upper bound of f0 + lin.d + d'Q d over the box of centre dc and radius rr.
+interval model_bound(const pair_model& q, const std::array<double, 4>& dc, double rr) {
+  std::array<interval, 4> d;
+  for (int a = 0; a < 4; ++a) d[a] = interval(dc[a]);
+  interval value = q.f0;
+  std::array<interval, 4> slope = q.lin;
+  for (int a = 0; a < 4; ++a) {
+    interval qd(0.0);
+    for (int b = 0; b < 4; ++b) qd += q.Q[a][b] * d[b];
+    value += (q.lin[a] + qd) * d[a];
+    slope[a] += interval(2.0) * qd;
+  }
+  const interval r(rr);
+  interval linear(0.0);
+  for (int a = 0; a < 4; ++a) linear += interval(magnitude(slope[a]));
+  // max of e'Q e over |e_a| <= r: at most |e|^2 <= 4 r^2 times the largest
+  // Gershgorin bound, and at most r^2 times the positive diagonal plus twice the
+  // off-diagonal magnitudes.
+  double gershgorin = -kInfinity;
+  interval plain(0.0);
+  for (int a = 0; a < 4; ++a) {
+    interval row(q.Q[a][a].sup());
+    for (int b = 0; b < 4; ++b) {
+      if (b != a) row += interval(magnitude(q.Q[a][b]));
+    }
+    gershgorin = std::max(gershgorin, row.sup());
+    plain += interval(std::max(0.0, q.Q[a][a].sup()));
+    for (int b = a + 1; b < 4; ++b) plain += interval(2.0) * interval(magnitude(q.Q[a][b]));
+  }
+  const double quad = std::min((interval(std::max(0.0, gershgorin)) * interval(4.0) * r * r).sup(),
+                               (plain * r * r).sup());
+  return value + r * linear + interval(quad);
+}
+
+// Raises best to a proved bound of the model over the box (centre dc, radius rr)
+// where that bound exceeds best, bisecting every side up to depth kSplits.
+void search_model(const pair_model& q, const std::array<double, 4>& dc, double rr, int depth,
+                  double& best) {
+  const double bound = (model_bound(q, dc, rr) + q.rest).sup();
+  if (bound <= best) return;
+  if (depth == kSplits || !std::isfinite(bound)) {
+    best = std::isnan(bound) ? kInfinity : bound;
+    return;
+  }
+  const double half = rr / 2;
+  for (int corner = 0; corner < 16; ++corner) {
+    std::array<double, 4> child = dc;
+    for (int a = 0; a < 4; ++a) child[a] += ((corner >> a) & 1) ? half : -half;
+    search_model(q, child, half, depth + 1, best);
+  }
+}
+
+// Raises best to a proved bound of phi + psi - c on cells A x B where that exceeds
+// best; false when the derivatives have no finite enclosure there (best unchanged).
+bool pair_bound(const cost_taylor& taylor, int thread, const std::vector<double>& u,
+                const std::vector<double>& v, std::size_t A, std::size_t B, int m, double h,
+                double& best) {
+  const site_grid cells{m, h, false};
+  const auto xa = cell_box(cells, A), yb = cell_box(cells, B);
+  const box4 whole{xa[0], xa[1], yb[0], yb[1]};
+  box4 centre;
+  for (int a = 0; a < 4; ++a) centre[a] = interval(whole[a].inf() + h / 2);
+  const interval c0 = taylor.value(thread, centre);
+  const gradient4 g0 = taylor.gradient(thread, centre);
+  const hessian4 h0 = taylor.hessian(thread, centre);
+  const hessian4 hb = taylor.hessian(thread, whole);
+  const bilinear p = interpolant(u, A, m, h), q = interpolant(v, B, m, h);
+  pair_model model;
+  model.f0 = p.value + q.value - c0;
+  const std::array<interval, 4> slope{p.slope[0], p.slope[1], q.slope[0], q.slope[1]};
+  for (int a = 0; a < 4; ++a) model.lin[a] = slope[a] - g0[a];
+  for (int a = 0; a < 4; ++a) {
+    for (int b = 0; b < 4; ++b) model.Q[a][b] = interval(-0.5) * h0[hessian_index(a, b)];
+  }
+  const interval half_t = p.twist / interval(2.0), half_s = q.twist / interval(2.0);
+  model.Q[0][1] += half_t;
+  model.Q[1][0] += half_t;
+  model.Q[2][3] += half_s;
+  model.Q[3][2] += half_s;
+  interval spread(0.0);
+  for (int a = 0; a < 4; ++a) {
+    for (int b = 0; b < 4; ++b) {
+      const int i = hessian_index(a, b);
+      spread += interval(magnitude(hb[i] - h0[i]));
+    }
+  }
+  const interval r(h / 2);
+  model.rest = interval(0.5) * r * r * spread;
+  // The first-order model: c(z) = c0 + G(zeta).d with G(zeta) in the box enclosure
+  // Gb of the gradient, so phi + psi - c <= f0 + (D - mid Gb).d + twists
+  // + r sum_a |Gb_a - mid Gb_a|. It is the better one where second derivatives are
+  // wide or unbounded but the gradient is not (a cost with kinks, away from them).
+  const gradient4 gb = taylor.gradient(thread, whole);
+  pair_model first = model;
+  first.rest = interval(0.0);
+  for (int a = 0; a < 4; ++a) {
+    const interval mid(gb[a].mid());
+    first.lin[a] = slope[a] - mid;
+    first.rest += interval(magnitude(gb[a] - mid));
+    for (int b = 0; b < 4; ++b) first.Q[a][b] = interval(0.0);
+  }
+  first.Q[0][1] = first.Q[1][0] = half_t;
+  first.Q[2][3] = first.Q[3][2] = half_s;
+  first.rest = first.rest * r;
+  bool second_ok = finite(model.rest) && finite(model.f0);
+  for (int a = 0; a < 4; ++a) second_ok = second_ok && finite(model.lin[a]);
+  bool first_ok = finite(first.rest) && finite(first.f0);
+  for (int a = 0; a < 4; ++a) first_ok = first_ok && finite(first.lin[a]);
+  if (first_ok && (!second_ok || first.rest.sup() < model.rest.sup()))
+    model = first;
+  else if (!second_ok)
+    return false;
+  search_model(model, {0.0, 0.0, 0.0, 0.0}, h / 2, 0, best);
+  return true;
+}
+
+double lower_certificate(const level_plan& plan, const block_tree& xc, const block_tree& yc,
+                         const plane_cost& cost, const cost_taylor& taylor, const hat_moments& hx,
+                         const hat_moments& hy, int m) {
+  const double h = 1.0 / m;
+  const std::vector<double>& u = plan.u;
+  const std::vector<double>& v = plan.v;
+  const std::vector<double> cu = corner_maxima(u, m), cv = corner_maxima(v, m);
+  const std::vector<double> max_phi = xc.maxima(cu), max_psi = yc.maxima(cv);
+  std::vector<double> eps(cu.size(), 0.0);
+  const std::vector<int> tasks = xc.blocks_at_depth(kTaskDepth);
+  run_tasks(tasks.size(), [&](std::size_t t, int thread) {
+    // A pair of blocks is settled when its first-order bound is <= 0, or, once the
+    // x block is one cell A, <= the eps_A proved so far (eps_A only grows).
+    auto settled = [&](int bx, int by) {
+      const site_block& x = xc.blocks()[static_cast<std::size_t>(bx)];
+      const double floor = x.single() ? eps[x.site(m)] : 0.0;
+      const interval c = cost.over(thread, xc.box(bx), yc.box(by));
+      return (interval(max_phi[static_cast<std::size_t>(bx)]) +
+              interval(max_psi[static_cast<std::size_t>(by)]) - interval(c.inf()))
+                 .sup() <= floor;
+    };
+    auto single = [&](std::size_t A, std::size_t B) {
+      if (taylor.available() && pair_bound(taylor, thread, u, v, A, B, m, h, eps[A])) return;
+      const interval c = cost.over(thread, cell_box(xc.grid(), A), cell_box(yc.grid(), B));
+      const double bound = (interval(cu[A]) + interval(cv[B]) - interval(c.inf())).sup();
+      if (!(bound <= eps[A])) eps[A] = std::isnan(bound) ? kInfinity : bound;
+    };
+    visit_block_pairs(xc, tasks[t], yc, 0, settled, single);
+  });
+  interval dual(0.0);
+  for (std::size_t k = 0; k < u.size(); ++k) dual += interval(u[k]) * hx.mass[k];
+  for (std::size_t l = 0; l < v.size(); ++l) dual += interval(v[l]) * hy.mass[l];
+  for (std::size_t A = 0; A < eps.size(); ++A) {
+    if (eps[A] > 0.0) dual -= interval(eps[A]) * interval(hx.cell_mass[A].sup());
+  }
+  return std::isnan(dual.inf()) ? -kInfinity : dual.inf();
+}
+
+// The support of the hat of node k, clipped to [0, 1]^2.
+std::array<interval, 2> hat_support(std::size_t k, int m, double h) {
+  const std::size_t n = static_cast<std::size_t>(m) + 1;
+  const int r = static_cast<int>(k / n), s = static_cast<int>(k % n);
+  return {interval(std::max(0, r - 1) * h, std::min(m, r + 1) * h),
+          interval(std::max(0, s - 1) * h, std::min(m, s + 1) * h)};
+}
+
+// An upper bound of E c under the product of the two normalised hat measures.
+double arc_expectation(const cost_taylor& taylor, const plane_cost& cost, std::size_t k,
+                       std::size_t l, const hat_moments& hx, const hat_moments& hy, int m) {
+  const double h = 1.0 / m;
+  const auto sx = hat_support(k, m, h), sy = hat_support(l, m, h);
+  const double coarse = cost.over(0, sx, sy).sup();
+  if (!taylor.available() || !(hx.mass[k].inf() > 0.0) || !(hy.mass[l].inf() > 0.0)) return coarse;
+  const std::size_t n = static_cast<std::size_t>(m) + 1;
+  const box4 node{interval((k / n) * h), interval((k % n) * h), interval((l / n) * h),
+                  interval((l % n) * h)};
+  const box4 whole{sx[0], sx[1], sy[0], sy[1]};
+  const interval c0 = taylor.value(0, node);
+  const gradient4 g0 = taylor.gradient(0, node);
+  const hessian4 h0 = taylor.hessian(0, node);
+  const hessian4 hb = taylor.hessian(0, whole);
+  const std::array<interval, 4> mean{hx.first[k][0] / hx.mass[k], hx.first[k][1] / hx.mass[k],
+                                     hy.first[l][0] / hy.mass[l], hy.first[l][1] / hy.mass[l]};
+  // E d_a d_b: within one side from its second moments, across sides the product
+  // of the means.
+  std::array<std::array<interval, 4>, 4> second;
+  const auto& sk = hx.second[k];
+  const auto& tl = hy.second[l];
+  second[0][0] = sk[0] / hx.mass[k];
+  second[0][1] = second[1][0] = sk[1] / hx.mass[k];
+  second[1][1] = sk[2] / hx.mass[k];
+  second[2][2] = tl[0] / hy.mass[l];
+  second[2][3] = second[3][2] = tl[1] / hy.mass[l];
+  second[3][3] = tl[2] / hy.mass[l];
+  for (int a = 0; a < 2; ++a) {
+    for (int b = 2; b < 4; ++b) second[a][b] = second[b][a] = mean[a] * mean[b];
+  }
+  interval e = c0;
+  for (int a = 0; a < 4; ++a) e += g0[a] * mean[a];
+  interval quad(0.0), spread(0.0);
+  for (int a = 0; a < 4; ++a) {
+    for (int b = 0; b < 4; ++b) {
+      const int i = hessian_index(a, b);
+      quad += h0[i] * second[a][b];
+      const interval sa = sqrt(interval(std::max(0.0, second[a][a].sup())));
+      const interval sb = sqrt(interval(std::max(0.0, second[b][b].sup())));
+      spread += interval(magnitude(hb[i] - h0[i])) * sa * sb;
+    }
+  }
+  e += interval(0.5) * (quad + spread);
+  // The first-order bound: c = c0 + G(zeta).d with G(zeta) in the gradient's box
+  // enclosure Gb, so E c <= c0 + mid Gb.E d + sum_a |Gb_a - mid Gb_a| s_a.
+  const gradient4 gb = taylor.gradient(0, whole);
+  interval e1 = c0;
+  for (int a = 0; a < 4; ++a) {
+    const interval mid(gb[a].mid());
+    const interval sa = sqrt(interval(std::max(0.0, second[a][a].sup())));
+    e1 += mid * mean[a] + interval(magnitude(gb[a] - mid)) * sa;
+  }
+  double best = coarse;
+  if (finite(e)) best = std::min(best, e.sup());
+  if (finite(e1)) best = std::min(best, e1.sup());
+  return best;
+}
+
+double upper_certificate(const level_plan& plan, const plane_cost& cost, const cost_taylor& taylor,
+                         const hat_moments& hx, const hat_moments& hy,
+                         const std::vector<std::int64_t>& a, const std::vector<std::int64_t>& b,
+                         int m) {
+  interval total(0.0);
+  for (std::size_t i = 0; i < plan.arcs.size(); ++i) {
+    const transport_arc& arc = plan.arcs[i];
+    const double e = arc_expectation(taylor, cost, arc.source, arc.sink, hx, hy, m);
+    total += interval(static_cast<double>(plan.amounts[i]) / kMassScale) * interval(e);
+  }
+  const interval moved = excess(a, hx.mass) + excess(b, hy.mass);
+  if (moved.sup() > 0.0) {
+    total += moved * (interval(cost.range().sup()) - interval(cost.range().inf()));
+  }
+  return std::isnan(total.sup()) ? kInfinity : total.sup();
+}
+
+std::string number(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3g", v);
+  return text;
+}
+
+}  // namespace
+
+transport_bounds plane_refine_bounds(const plane_problem& problem, double tol,
+                                     progress_meter& progress, int max_cells) {
+  transport_bounds result;
+  result.method = "refine";
+  result.value = interval::entire();
+  phase_clock clock(result.phases);
+  const int threads = plane_thread_count();
+  const plane_cost cost(problem.cost, threads);
+  const cost_taylor taylor(problem.cost, threads);
+  const plane_density mu(problem.mu, {"x1", "x2"}, problem.mu_mass);
+  const plane_density nu(problem.nu, {"y1", "y2"}, problem.nu_mass);
+  const double largest = std::max(std::fabs(cost.range().inf()), std::fabs(cost.range().sup()));
+  const double scale = network_cost_scale(std::isfinite(largest) ? largest : 1.0);
+
+  level_plan previous;
+  site_grid previous_nodes;
+  std::string ended;
+  for (int m = kFirstCells; m <= max_cells; m *= 2) {
+    const double h = 1.0 / m;
+    const std::string level = "refine " + std::to_string(m) + "x" + std::to_string(m);
+    clock.start(level + ": hat moments");
+    progress.show(level + ": hat moments", 0.0);
+    const site_grid nodes{m + 1, h, true}, cells{m, h, false};
+    const block_tree xn(nodes), yn(nodes), xc(cells), yc(cells);
+    const hat_moments hx = enclose_hat_moments(mu, m), hy = enclose_hat_moments(nu, m);
+    const std::vector<std::int64_t> a = supplies(hx.mass), b = supplies(hy.mass);
+
+    clock.start(level + ": network simplex");
+    progress.show(level + ": network simplex", 0.0);
+    std::vector<transport_arc> arcs;
+    if (m == kFirstCells) {
+      arcs = all_arcs(nodes.size(), nodes.size());
+    } else {
+      arcs = refined_arcs(previous, previous_nodes, previous_nodes, nodes, nodes);
+      const std::vector<transport_arc> corner = corner_arcs(a, b);
+      arcs.insert(arcs.end(), corner.begin(), corner.end());
+    }
+    if (arcs.size() > kMaxArcs) {
+      ended = "the next grid would solve more than " + std::to_string(kMaxArcs) + " arcs";
+      break;
+    }
+    const std::size_t n = nodes.size() == 0 ? 1 : static_cast<std::size_t>(nodes.n);
+    level_costs costs;
+    costs.scale = scale;
+    costs.arc = [&](int thread, std::size_t k, std::size_t l) {
+      const box4 z{interval((k / n) * h), interval((k % n) * h), interval((l / n) * h),
+                   interval((l % n) * h)};
+      return taylor.value(thread, z).mid();
+    };
+    costs.block = [&](int thread, int bx, int by) {
+      return cost.over(thread, xn.box(bx), yn.box(by)).inf();
+    };
+    level_plan plan = solve_level(xn, a, yn, b, std::move(arcs), costs, kMaxArcs);
+    if (!plan.solved) {
+      ended = "the network simplex found no optimum at " + level;
+      break;
+    }
+
+    clock.start(level + ": certificates");
+    progress.show(level + ": certificates", 0.0);
+    const double lower = lower_certificate(plan, xc, yc, cost, taylor, hx, hy, m);
+    const double upper = upper_certificate(plan, cost, taylor, hx, hy, a, b, m);
+    clock.stop();
+    const interval here(lower, upper);
+    result.value = result.value.intersect(here);
+    result.resolution = m;
+    progress.show(level + ": width " + number(here.width()), 1.0);
+    previous = std::move(plan);
+    previous_nodes = nodes;
+    if (result.value.width() <= tol) break;
+  }
+  if (ended.empty() && !(result.value.width() <= tol)) {
+    ended = "the grid reached its largest size, " + std::to_string(result.resolution) +
+            " cells per side";
+  }
+  result.note = ended.empty()
+                    ? "bilinear potentials proved over pairs of cells; plan spread by hat functions"
+                    : "the width " + number(tol) + " was not reached: " + ended;
+  progress.finish();
+  return result;
+}
+
+bool plane_refine_suits(const plane_problem& problem) {
+  const cost_taylor taylor(problem.cost, 1);
+  if (!taylor.available()) return false;
+  const interval low(0.0, 0.5), high(0.5, 1.0);
+  for (int corner = 0; corner < 16; ++corner) {
+    box4 box;
+    for (int a = 0; a < 4; ++a) box[a] = ((corner >> a) & 1) ? high : low;
+    for (const interval& v : taylor.hessian(0, box)) {
+      if (!finite(v)) return false;
+    }
+  }
+  return true;
+}

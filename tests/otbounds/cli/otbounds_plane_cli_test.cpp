@@ -1,0 +1,80 @@
+// otbounds --dim 2 on the command line: its checks (each naming its option, exit
+// status 2) and its result against exact values of product problems.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/otbounds_cli.h"
+
+namespace {
+
+struct rejected_case {
+  const char* name;
+  std::vector<std::string> args;
+  const char* option;
+  const char* words;
+};
+
+TEST(OtboundsPlaneCli, RejectsBadInputWithStatusTwo) {
+  const std::vector<rejected_case> cases = {
+      {"dim out of range", {"--dim", "3"}, "--dim", "not 1 or 2"},
+      {"one-dimensional mu", {"--dim", "2", "--mu", "2*x"}, "--mu", "only x1 and x2"},
+      {"nu in x", {"--dim", "2", "--nu", "x1+1/2"}, "--nu", "only y1 and y2"},
+      {"cost with z", {"--dim", "2", "--cost", "(x1-z)^2"}, "--cost", "variable z"},
+      {"negative density", {"--dim", "2", "--mu", "x1-1/2"}, "--mu", "below 0"},
+      {"mass not one", {"--dim", "2", "--nu", "2"}, "--nu", "does not contain 1"},
+      {"undefined cost", {"--dim", "2", "--cost", "1/(x1-y1)"}, "--cost", "4-cube"},
+      {"monotone", {"--dim", "2", "--method", "monotone"}, "--method", "--dim 1"},
+      {"cells", {"--dim", "2", "-n", "40"}, "-n", "--tol"},
+      {"lp", {"--dim", "2", "--lp", "a.lp"}, "--lp", "no programme"},
+  };
+  for (const rejected_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const cli_outcome o = run_cli(c.args);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.out, "");
+    EXPECT_NE(o.err.find(std::string("otbounds: ") + c.option), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find(c.words), std::string::npos) << o.err;
+  }
+}
+
+// Product densities, costs summed over the axes: twice the one-dimensional value
+// from uniform to 2(1 + y)/3, W2^2 = 1/270 and W1 = 1/18 per axis.
+TEST(OtboundsPlaneCli, JsonEnclosesExactValues) {
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    const char* method;
+    double exact;
+    double max_width;
+  } cases[] = {
+      {"default problem, auto",
+       {"--dim", "2", "--json", "--tol", "0.01"},
+       "refine",
+       1.0 / 135.0,
+       0.01},
+      {"L1, auto",
+       {"--dim", "2", "--json", "--tol", "0.3", "--cost", "sqrt(sqr(x1-y1))+sqrt(sqr(x2-y2))"},
+       "grid",
+       1.0 / 9.0,
+       0.3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const cli_outcome o = run_cli(c.args);
+    EXPECT_EQ(o.status, 0) << o.err;
+    for (const char* key :
+         {"lower", "upper", "width", "method", "dim", "n", "cells", "seconds", "note", "phases"}) {
+      EXPECT_NE(o.out.find(std::string("\"") + key + "\": "), std::string::npos) << key;
+    }
+    EXPECT_NE(o.out.find(std::string("\"method\": \"") + c.method + "\""), std::string::npos)
+        << o.out;
+    EXPECT_EQ(json_value(o.out, "dim"), 2.0);
+    EXPECT_LE(json_value(o.out, "lower"), c.exact);
+    EXPECT_GE(json_value(o.out, "upper"), c.exact);
+    EXPECT_LE(json_value(o.out, "upper") - json_value(o.out, "lower"), c.max_width);
+  }
+}
+
+}  // namespace
