@@ -1,5 +1,6 @@
 #include "otbounds/cli/plane_run.h"
 
+#include <cmath>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "otbounds/plane/plane_grid_method.h"
 #include "otbounds/plane/plane_problem.h"
 #include "otbounds/plane/plane_refine_method.h"
+#include "otbounds/plane/separable_method.h"
 #include "otbounds/problem/decimal_text.h"
 #include "otbounds/problem/inexact_constants.h"
 #include "otbounds/problem/quoted_text.h"
@@ -44,6 +46,8 @@ std::string details(const plane_problem& problem, const plane_texts& texts) {
 }  // namespace
 
 int run_plane(const options& opts, std::ostream& out, std::ostream& err, bool err_terminal) {
+  // The bar's clock starts before the checks, so they count against the limit.
+  progress_bar progress(opts.progress ? &err : nullptr, err_terminal, opts.time_limit);
   std::vector<phase_time> phases;
   phase_clock clock(phases);
   clock.start("parse and check");
@@ -55,26 +59,45 @@ int run_plane(const options& opts, std::ostream& out, std::ostream& err, bool er
   }
   clock.stop();
 
-  progress_bar progress(opts.progress ? &err : nullptr, err_terminal);
   const double tol = opts.tol.value_or(kPlaneTol);
   // The options allow only auto (nullptr) and the table's grid and refine here;
   // each names the plane method of the same word.
   bool refine = opts.method == method_named("refine");
   std::string reason = refine ? "refine asked for" : "grid asked for";
-  if (opts.method == nullptr) {
-    clock.start("smoothness proof");
-    refine = plane_refine_suits(problem);
-    clock.stop();
-    reason = refine ? "second derivatives of the cost bounded on the 4-cube: refine"
-                    : "second derivatives of the cost not proved bounded: grid";
+  transport_bounds bounds;
+  separable_split split;
+  if (opts.method == nullptr && split_separable(problem, split) &&
+      plane_separable_bounds(split, tol, progress, bounds)) {
+    reason = "product densities and a cost summed over the axes: separable";
+  } else {
+    if (opts.method == nullptr) {
+      clock.start("smoothness proof");
+      refine = plane_refine_suits(problem);
+      clock.stop();
+      reason = refine ? "second derivatives of the cost bounded on the 4-cube: refine"
+                      : "second derivatives of the cost not proved bounded: grid";
+    }
+    bounds = refine ? plane_refine_bounds(problem, tol, progress)
+                    : plane_grid_bounds(problem, tol, progress);
+    reason += "; " + std::to_string(bounds.resolution) + " x " + std::to_string(bounds.resolution) +
+              " cells per side";
   }
-  transport_bounds bounds = refine ? plane_refine_bounds(problem, tol, progress)
-                                   : plane_grid_bounds(problem, tol, progress);
   bounds.dim = 2;
-  bounds.note = reason + "; " + std::to_string(bounds.resolution) + " x " +
-                std::to_string(bounds.resolution) + " cells per side; " + bounds.note + "; " +
-                details(problem, opts.plane);
+  bounds.note = reason + "; " + bounds.note + "; " + details(problem, opts.plane);
   bounds.phases.insert(bounds.phases.begin(), phases.begin(), phases.end());
+  const bool lower = std::isfinite(bounds.value.inf()), upper = std::isfinite(bounds.value.sup());
+  if (!lower || !upper) {
+    err << "otbounds: --method " << bounds.method << ": the "
+        << (!lower && !upper ? "lower and upper ends"
+            : !lower         ? "lower end"
+                             : "upper end")
+        << " of the enclosure could not be bounded: the enclosure of the cost or of a "
+           "derivative the method needs is unbounded on some boxes of the 4-cube";
+    if (lower) err << "; the lower end is " << decimal_down(bounds.value.inf(), 17);
+    if (upper) err << "; the upper end is " << decimal_up(bounds.value.sup(), 17);
+    err << "\n";
+    return 3;
+  }
   if (opts.json) {
     out << json_report(bounds);
   } else {

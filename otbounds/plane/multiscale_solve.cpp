@@ -101,7 +101,7 @@ void unique_arcs(std::vector<transport_arc>& arcs) {
 level_plan solve_level(const block_tree& xs, const std::vector<std::int64_t>& supply,
                        const block_tree& ys, const std::vector<std::int64_t>& demand,
                        std::vector<transport_arc> arcs, const level_costs& costs,
-                       std::size_t max_arcs) {
+                       std::size_t max_arcs, std::chrono::steady_clock::time_point deadline) {
   level_plan plan;
   unique_arcs(arcs);
   std::vector<std::int64_t> c = solver_costs(arcs, 0, costs);
@@ -116,6 +116,10 @@ level_plan solve_level(const block_tree& xs, const std::vector<std::int64_t>& su
         price(xs, ys, solved.source_potentials, solved.sink_potentials, costs);
     if (added.empty()) {
       plan.optimal = true;
+      break;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      plan.out_of_time = true;
       break;
     }
     if (arcs.size() + added.size() > max_arcs) break;
@@ -139,6 +143,14 @@ level_plan solve_level(const block_tree& xs, const std::vector<std::int64_t>& su
     plan.v[l] = static_cast<double>(solved.sink_potentials[l]) / costs.scale;
   }
   return plan;
+}
+
+std::chrono::steady_clock::time_point deadline_after(double seconds) {
+  const auto now = std::chrono::steady_clock::now();
+  // A year is beyond any run; past it the duration could overflow the clock.
+  if (!(seconds < 3.0e7)) return std::chrono::steady_clock::time_point::max();
+  return now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                   std::chrono::duration<double>(std::max(seconds, 0.0)));
 }
 
 std::vector<transport_arc> all_arcs(std::size_t nx, std::size_t ny) {

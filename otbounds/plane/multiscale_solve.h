@@ -6,6 +6,7 @@
 #ifndef OTBOUNDS_PLANE_MULTISCALE_SOLVE_H
 #define OTBOUNDS_PLANE_MULTISCALE_SOLVE_H
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -36,15 +37,21 @@ struct level_plan {
   std::vector<double> u, v;
   std::size_t arcs_solved = 0;  // arcs in the last solve
   int rounds = 0;               // solves
+  bool out_of_time = false;     // the deadline came before the pricing found nothing
 };
 
 // Solves the level from the given arcs. The supplies' sums must be equal. Stops
-// adding arcs when more than max_arcs would be solved; the plan is then not
-// optimal but still a feasible flow with potentials.
-level_plan solve_level(const block_tree& xs, const std::vector<std::int64_t>& supply,
-                       const block_tree& ys, const std::vector<std::int64_t>& demand,
-                       std::vector<lp_detail::transport_arc> arcs, const level_costs& costs,
-                       std::size_t max_arcs);
+// adding arcs when more than max_arcs would be solved, or once the deadline has
+// passed when a pricing finds arcs to add; the plan is then not optimal but still a feasible
+// flow with potentials.
+level_plan solve_level(
+    const block_tree& xs, const std::vector<std::int64_t>& supply, const block_tree& ys,
+    const std::vector<std::int64_t>& demand, std::vector<lp_detail::transport_arc> arcs,
+    const level_costs& costs, std::size_t max_arcs,
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max());
+
+// The time point seconds from now (the far future for an infinite or huge count).
+std::chrono::steady_clock::time_point deadline_after(double seconds);
 
 // Every arc of an nx-site by ny-site programme.
 std::vector<lp_detail::transport_arc> all_arcs(std::size_t nx, std::size_t ny);

@@ -1,6 +1,7 @@
 #include "otbounds/plane/plane_grid_method.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -56,6 +57,10 @@ const interval kNonNegative(0.0, std::numeric_limits<double>::infinity());
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 constexpr int kFirstCells = 8;
 constexpr int kTaskDepth = 3;
+// The next grid has four times the sites per side and a programme that takes 8 to
+// 10 times as long: it starts only when that many times the last grid's time is
+// left before the time limit.
+constexpr double kNextGridTimes = 10.0;
 // Arcs one solve may hold: about 60 bytes each in the solver and here, so the
 // largest solve stays near 1.5 GiB.
 constexpr std::size_t kMaxArcs = std::size_t{24} << 20;
@@ -169,7 +174,9 @@ transport_bounds plane_grid_bounds(const plane_problem& problem, double tol,
   level_plan previous;
   site_grid previous_grid;
   std::string ended;
+  const auto deadline = deadline_after(progress.seconds_left());
   for (int m = kFirstCells; m <= max_cells; m *= 2) {
+    const auto started = std::chrono::steady_clock::now();
     const std::string level = "grid " + std::to_string(m) + "x" + std::to_string(m);
     clock.start(level + ": cell masses");
     progress.show(level + ": cell masses", 0.0);
@@ -200,7 +207,7 @@ transport_bounds plane_grid_bounds(const plane_problem& problem, double tol,
       ended = "the next grid would solve more than " + std::to_string(kMaxArcs) + " arcs";
       break;
     }
-    level_plan plan = solve_level(xs, a, ys, b, std::move(arcs), costs, kMaxArcs);
+    level_plan plan = solve_level(xs, a, ys, b, std::move(arcs), costs, kMaxArcs, deadline);
     if (!plan.solved) {
       ended = "the network simplex found no optimum at " + level;
       break;
@@ -218,6 +225,16 @@ transport_bounds plane_grid_bounds(const plane_problem& problem, double tol,
     previous = std::move(plan);
     previous_grid = g;
     if (result.value.width() <= tol) break;
+    if (previous.out_of_time) {
+      ended = "the time limit came before the programme of " + level +
+              " was solved (its plan and potentials give the bounds all the same)";
+      break;
+    }
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+    if (2 * m <= max_cells && progress.seconds_left() < kNextGridTimes * took.count()) {
+      ended = "the time limit came before a grid of " + std::to_string(2 * m) + " cells per side";
+      break;
+    }
   }
   if (ended.empty() && !(result.value.width() <= tol)) {
     ended = "the grid reached its largest size, " + std::to_string(result.resolution) +

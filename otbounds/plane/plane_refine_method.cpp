@@ -1,6 +1,7 @@
 #include "otbounds/plane/plane_refine_method.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -67,6 +68,10 @@ const auto kMassTotal = static_cast<std::int64_t>(kMassScale);
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 constexpr int kFirstCells = 8;
 constexpr int kTaskDepth = 3;
+// The next grid has four times the sites per side and a programme that takes 8 to
+// 10 times as long: it starts only when that many times the last grid's time is
+// left before the time limit.
+constexpr double kNextGridTimes = 10.0;
 constexpr std::size_t kMaxArcs = std::size_t{24} << 20;
 
 double magnitude(const interval& v) {
@@ -484,7 +489,9 @@ transport_bounds plane_refine_bounds(const plane_problem& problem, double tol,
   level_plan previous;
   site_grid previous_nodes;
   std::string ended;
+  const auto deadline = deadline_after(progress.seconds_left());
   for (int m = kFirstCells; m <= max_cells; m *= 2) {
+    const auto started = std::chrono::steady_clock::now();
     const double h = 1.0 / m;
     const std::string level = "refine " + std::to_string(m) + "x" + std::to_string(m);
     clock.start(level + ": hat moments");
@@ -519,7 +526,7 @@ transport_bounds plane_refine_bounds(const plane_problem& problem, double tol,
     costs.block = [&](int thread, int bx, int by) {
       return cost.over(thread, xn.box(bx), yn.box(by)).inf();
     };
-    level_plan plan = solve_level(xn, a, yn, b, std::move(arcs), costs, kMaxArcs);
+    level_plan plan = solve_level(xn, a, yn, b, std::move(arcs), costs, kMaxArcs, deadline);
     if (!plan.solved) {
       ended = "the network simplex found no optimum at " + level;
       break;
@@ -537,6 +544,16 @@ transport_bounds plane_refine_bounds(const plane_problem& problem, double tol,
     previous = std::move(plan);
     previous_nodes = nodes;
     if (result.value.width() <= tol) break;
+    if (previous.out_of_time) {
+      ended = "the time limit came before the programme of " + level +
+              " was solved (its plan and potentials give the bounds all the same)";
+      break;
+    }
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+    if (2 * m <= max_cells && progress.seconds_left() < kNextGridTimes * took.count()) {
+      ended = "the time limit came before a grid of " + std::to_string(2 * m) + " cells per side";
+      break;
+    }
   }
   if (ended.empty() && !(result.value.width() <= tol)) {
     ended = "the grid reached its largest size, " + std::to_string(result.resolution) +

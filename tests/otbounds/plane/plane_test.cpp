@@ -17,6 +17,7 @@
 #include "otbounds/plane/plane_grid_method.h"
 #include "otbounds/plane/plane_problem.h"
 #include "otbounds/plane/plane_refine_method.h"
+#include "otbounds/plane/separable_method.h"
 
 namespace {
 
@@ -251,6 +252,63 @@ TEST(PlaneRefine, UpperBoundNearZeroBetweenEqualDensities) {
   EXPECT_LE(b.value.inf(), 0.0);
   EXPECT_GE(b.value.sup(), 0.0);
   EXPECT_LT(b.value.sup(), 1.0 / (8.0 * m * m));
+}
+
+// Texts that split into two problems on a line and texts that do not (a factor
+// or term in both axes, a constant no double holds).
+TEST(PlaneSeparable, SplitsOnlyProductsAndSums) {
+  const struct {
+    plane_texts texts;
+    bool splits;
+  } table[] = {
+      {{"1", "4*(1+y1)*(1+y2)/9", "sqrt(sqr(x1-y1))+sqrt(sqr(x2-y2))"}, true},
+      {{"2*x2/(1+x1)/ln(2)", "1", "(x1-y1)^2"}, true},
+      {{"4*x1*x2", "1", "(x1-y1)^2-(x2-y2)^2+3"}, true},
+      {{"1", "(y1+y2)", "(x1-y1)^2+(x2-y2)^2"}, false},
+      {{"1", "1", "sqrt((x1-y1)^2+(x2-y2)^2)"}, false},
+      {{"1", "1", "x1*y2"}, false},
+      {{"1", "1", "0.1*(x1-y1)^2+(x2-y2)^2"}, false},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.texts.mu + " | " + row.texts.nu + " | " + row.texts.cost);
+    plane_problem problem;
+    ASSERT_EQ(load_plane_problem(row.texts, problem), "");
+    separable_split split;
+    EXPECT_EQ(split_separable(problem, split), row.splits);
+  }
+}
+
+// Product densities under costs summed over the axes, against closed forms: the
+// sums of the axes' one-dimensional values.
+TEST(PlaneSeparable, EnclosesExactValues) {
+  const std::string product = "4*(1+y1)*(1+y2)/9";
+  const double mirrored = line_integral([](double t) {
+    const double d = -1 + std::sqrt(1 + 3 * t) - (2 - std::sqrt(4 - 3 * t));
+    return d * d;
+  });
+  const struct {
+    plane_texts texts;
+    double exact;
+  } table[] = {
+      {{"1", product, "sqrt(sqr(x1-y1))+sqrt(sqr(x2-y2))"}, 1.0 / 9.0},
+      {{"1", product, "(x1-y1)^2+(x2-y2)^2"}, 1.0 / 135.0},
+      {{"1", product, "sqrt(sqr(x1-y1))+(x2-y2)^2+1"}, 1.0 / 18.0 + 1.0 / 270.0 + 1.0},
+      {{"4*(1+x1)*(1+x2)/9", "4*(2-y1)*(2-y2)/9", "(x1-y1)^2+(x2-y2)^2"}, 2 * mirrored},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.texts.cost);
+    plane_problem problem;
+    ASSERT_EQ(load_plane_problem(row.texts, problem), "");
+    separable_split split;
+    ASSERT_TRUE(split_separable(problem, split));
+    progress_bar quiet(nullptr);
+    transport_bounds b;
+    ASSERT_TRUE(plane_separable_bounds(split, 1e-6, quiet, b));
+    EXPECT_EQ(b.method, "separable");
+    EXPECT_LE(b.value.inf(), row.exact);
+    EXPECT_GE(b.value.sup(), row.exact);
+    EXPECT_LE(b.value.width(), 1e-6);
+  }
 }
 
 TEST(PlaneGrid, EnclosesExactValues) {
