@@ -113,7 +113,7 @@ bool split_density(const expression& density, const std::array<std::string, 2>& 
   if (density.tree.empty()) return false;
   std::vector<std::pair<int, bool>> list;
   factors(density.tree, static_cast<int>(density.tree.size()) - 1, false, list);
-  out = {"1", "1"};
+  out = {"", ""};
   for (const auto& [i, divides] : list) {
     const std::set<std::string> vars = variables2eq(density.tree, i);
     if (vars.size() > 1) return false;
@@ -124,7 +124,12 @@ bool split_density(const expression& density, const std::array<std::string, 2>& 
         nu ? axis_text(density.tree, i, "", name) : axis_text(density.tree, i, name, "");
     if (!text) return false;
     if (axis < 0) continue;
-    out[static_cast<std::size_t>(axis)] += (divides ? "/(" : "*(") + *text + ")";
+    std::string& factor = out[static_cast<std::size_t>(axis)];
+    if (factor.empty() && divides) factor = "1";
+    factor += (factor.empty() ? "(" : divides ? "/(" : "*(") + *text + ")";
+  }
+  for (std::string& factor : out) {
+    if (factor.empty()) factor = "1";
   }
   return true;
 }
@@ -138,7 +143,7 @@ bool split_separable(const plane_problem& problem, separable_split& out) {
   if (problem.cost.tree.empty()) return false;
   std::vector<std::pair<int, bool>> list;
   terms(problem.cost.tree, static_cast<int>(problem.cost.tree.size()) - 1, false, list);
-  std::array<std::string, 2> cost{"0", "0"};
+  std::array<std::string, 2> cost;
   const std::array<std::pair<std::string, std::string>, 2> names{
       std::pair<std::string, std::string>{"x1", "y1"}, {"x2", "y2"}};
   for (const auto& [i, negative] : list) {
@@ -153,7 +158,10 @@ bool split_separable(const plane_problem& problem, separable_split& out) {
     const std::optional<std::string> text =
         axis_text(problem.cost.tree, i, names[axis].first, names[axis].second);
     if (!text) return false;
-    cost[axis] += (negative ? "-(" : "+(") + *text + ")";
+    cost[axis] += (negative ? "-(" : cost[axis].empty() ? "(" : "+(") + *text + ")";
+  }
+  for (std::string& term : cost) {
+    if (term.empty()) term = "0";
   }
   for (std::size_t a = 0; a < 2; ++a) out[a] = {mu[a], nu[a], cost[a]};
   return true;
