@@ -19,6 +19,8 @@
 #include "otbounds/plane/plane_refine_method.h"
 #include "otbounds/plane/separable_method.h"
 
+using namespace otbounds;
+
 namespace {
 
 // Nodes and weights of the n-point Gauss-Legendre rule on [0, 1], by Newton's
