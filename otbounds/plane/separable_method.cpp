@@ -12,6 +12,8 @@
 #include "otbounds/methods/method_selection.h"
 #include "otbounds/methods/phase_clock.h"
 
+namespace otbounds {
+
 // Why the sum encloses the cost. Let mu = mu1 x mu2 and nu = nu1 x nu2 (the
 // normalised factors) and c = c1(x1, y1) + c2(x2, y2). A coupling pi of mu and
 // nu has as its (x1, y1) margin a coupling pi1 of mu1 and nu1, and likewise pi2,
@@ -198,3 +200,5 @@ bool plane_separable_bounds(const separable_split& split, double tol, progress_m
   out.note = "the sum of the axes' one-dimensional enclosures, " + notes;
   return true;
 }
+
+}  // namespace otbounds

@@ -14,6 +14,8 @@
 #include "otbounds/plane/plane_problem.h"
 #include "otbounds/problem/transport_problem.h"
 
+namespace otbounds {
+
 // The one-dimensional problem of each axis, in x and y: the factors of mu and nu
 // in that axis's variable and the cost's terms in it.
 using separable_split = std::array<problem_texts, 2>;
@@ -32,5 +34,7 @@ bool split_separable(const plane_problem& problem, separable_split& out);
 // problem is refused or an end is not finite (out is then not a result).
 bool plane_separable_bounds(const separable_split& split, double tol, progress_meter& progress,
                             transport_bounds& out);
+
+}  // namespace otbounds
 
 #endif
