@@ -87,6 +87,38 @@ std::vector<std::int64_t> solver_costs(const std::vector<transport_arc>& arcs, s
   return c;
 }
 
+// Before a solve after the first, the arcs least likely to carry flow are left
+// out: the network simplex starts from nothing each time, and its time grows
+// with the arcs. Kept are those that carry flow (so the margins can still be
+// met) and about the share `share` of all with the least reduced cost; a left-
+// out arc whose reduced cost turns negative is found by the next pricing, so the
+// plan is still optimal over every arc when the pricing finds none.
+void keep_likely_arcs(std::vector<transport_arc>& arcs, std::vector<std::int64_t>& c,
+                      const sparse_transportation_solution& solved, double share) {
+  if (!(share < 1.0)) return;
+  std::vector<std::int64_t> reduced(arcs.size());
+  for (std::size_t a = 0; a < arcs.size(); ++a) {
+    reduced[a] =
+        c[a] - solved.source_potentials[arcs[a].source] - solved.sink_potentials[arcs[a].sink];
+  }
+  std::vector<std::int64_t> sorted = reduced;
+  const auto cut =
+      sorted.begin() + static_cast<std::ptrdiff_t>(static_cast<double>(sorted.size()) * share);
+  if (cut == sorted.end()) return;
+  std::nth_element(sorted.begin(), cut, sorted.end());
+  const std::int64_t threshold = *cut;
+  std::size_t kept = 0;
+  for (std::size_t a = 0; a < arcs.size(); ++a) {
+    if (solved.flows[a] > 0 || reduced[a] < threshold) {
+      arcs[kept] = arcs[a];
+      c[kept] = c[a];
+      ++kept;
+    }
+  }
+  arcs.resize(kept);
+  c.resize(kept);
+}
+
 }  // namespace
 
 void unique_arcs(std::vector<transport_arc>& arcs) {
@@ -125,6 +157,7 @@ level_plan solve_level(const block_tree& xs, const std::vector<std::int64_t>& su
       break;
     }
     if (arcs.size() + added.size() > max_arcs) break;
+    keep_likely_arcs(arcs, c, solved, costs.kept_share);
     const std::size_t from = arcs.size();
     arcs.insert(arcs.end(), added.begin(), added.end());
     const std::vector<std::int64_t> more = solver_costs(arcs, from, costs);

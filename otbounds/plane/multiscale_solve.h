@@ -27,6 +27,11 @@ struct level_costs {
   // The solver's costs are llround(c_kl * scale), clamped to +-2^41
   // (scale = network_cost_scale of the largest |c_kl|).
   double scale = 1.0;
+  // The share of a solve's arcs (besides those that carry flow) that the next
+  // solve keeps: those of least reduced cost. Below 1 it saves time where few
+  // arcs are added per round (refine, whose costs are point values); on costs
+  // with many ties (the grid's lower ends over cells) it makes rounds many.
+  double kept_share = 1.0;
 };
 
 struct level_plan {
