@@ -57,7 +57,7 @@ TEST(DefinitionCheck, TellsWhereEveryOperationIsDefinedOnABox) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.formula);
-    const std::string fault = definition_fault(parsed(c.formula).tree, c.x, c.y);
+    const std::string fault = definition_fault(parsed(c.formula).tree, {"x", "y"}, {c.x, c.y});
     EXPECT_EQ(fault.empty(), c.defined) << fault;
   }
 }
