@@ -88,25 +88,24 @@ TEST(OtboundsPlaneCli, JsonEnclosesExactValues) {
 // printed must stay below it (MPFR, 20 digits).
 TEST(OtboundsPlaneCli, AnEndThatCannotBeBoundedExitsWithStatusThree) {
   const double tan_1_4 = 5.7978837154828896437;
-  for (const char* method : {"grid", "refine"}) {
-    SCOPED_TRACE(method);
-    const cli_outcome o = run_cli({"--dim", "2", "--method", method, "--nu", "0.1*10", "--cost",
-                                   "tan(1.4+x1-x1+x2-x2)", "--tol", "0.01", "--json"});
-    EXPECT_EQ(o.status, 3);
-    EXPECT_EQ(o.out, "");
-    ASSERT_FALSE(o.err.empty());
-    EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
-    EXPECT_EQ(o.err.rfind(std::string("otbounds: --method ") + method +
-                              ": the upper end of the enclosure could not be bounded: ",
-                          0),
-              0u)
-        << o.err;
-    const std::size_t at = o.err.find("; the lower end is ");
-    ASSERT_NE(at, std::string::npos) << o.err;
-    const double lower = std::strtod(o.err.c_str() + at + 19, nullptr);
-    EXPECT_TRUE(std::isfinite(lower));
-    EXPECT_LE(lower, tan_1_4);
-  }
+  // refine here; the grid from Python (tests/python/test_otbounds.py).
+  const cli_outcome o = run_cli({"--dim", "2", "--method", "refine", "--nu", "0.1*10", "--cost",
+                                 "tan(1.4+x1-x1+x2-x2)", "--tol", "0.01", "--json"});
+  EXPECT_EQ(o.status, 3);
+  EXPECT_EQ(o.out, "");
+  ASSERT_FALSE(o.err.empty());
+  EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
+  EXPECT_EQ(o.err.rfind("otbounds: --method refine: the upper end of the enclosure could not be "
+                        "bounded: ",
+                        0),
+            0u)
+      << o.err;
+  // The end that was bounded is still a bound.
+  const std::size_t at = o.err.find("; the lower end is ");
+  ASSERT_NE(at, std::string::npos) << o.err;
+  const double lower = std::strtod(o.err.c_str() + at + 19, nullptr);
+  EXPECT_TRUE(std::isfinite(lower));
+  EXPECT_LE(lower, tan_1_4);
 }
 
 }  // namespace
