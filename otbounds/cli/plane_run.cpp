@@ -46,6 +46,7 @@ std::string details(const plane_problem& problem, const plane_texts& texts) {
 // making the plan's margins exact), and a cost proved bounded on smaller pieces may
 // have no bounded enclosure over these.
 std::string unbounded_why(const transport_bounds& bounds) {
+  if (bounds.resolution == 0) return "the run ended before any grid gave an enclosure";
   return "the enclosure of the cost over some pairs of cells or over some quarters of "
          "the 4-cube is unbounded on every grid up to " +
          std::to_string(bounds.resolution) + " x " + std::to_string(bounds.resolution) + " cells";
