@@ -13,6 +13,8 @@
 #include "otbounds/problem/transport_problem.h"
 #include "otbounds/proofs/bounded.h"
 
+namespace otbounds {
+
 namespace {
 
 // What the reader must know besides the enclosure: the order of the mass
@@ -74,3 +76,5 @@ enclosure_outcome enclosure_run(const options& opts, progress_meter& progress) {
   outcome.cost = problem.cost.text;
   return outcome;
 }
+
+}  // namespace otbounds

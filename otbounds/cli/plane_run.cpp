@@ -14,6 +14,8 @@
 #include "otbounds/problem/quoted_text.h"
 #include "otbounds/proofs/bounded.h"
 
+namespace otbounds {
+
 namespace {
 
 std::string bracket(const interval& v) {
@@ -94,3 +96,5 @@ enclosure_outcome plane_enclosure_run(const options& opts, progress_meter& progr
   outcome.cost = problem.cost.text;
   return outcome;
 }
+
+}  // namespace otbounds

@@ -9,11 +9,15 @@
 #include "otbounds/cli/options.h"
 #include "otbounds/methods/progress_meter.h"
 
+namespace otbounds {
+
 // Checks the two-dimensional problem of opts (opts.dim == 2, options already
 // checked), picks and runs a method and returns the enclosure with its note and
 // the time of each phase: refused when a text is rejected, unbounded when an end
 // of the enclosure is not finite, else bounds with dim 2. Reads opts.plane, method,
 // tol and normalise. Not thread-safe, as enclosure_run.
 enclosure_outcome plane_enclosure_run(const options& opts, progress_meter& progress);
+
+}  // namespace otbounds
 
 #endif

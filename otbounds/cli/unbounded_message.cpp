@@ -4,6 +4,8 @@
 
 #include "otbounds/problem/decimal_text.h"
 
+namespace otbounds {
+
 std::string unbounded_message(const transport_bounds& bounds) {
   const bool lower = std::isfinite(bounds.value.inf());
   const bool upper = std::isfinite(bounds.value.sup());
@@ -21,3 +23,5 @@ std::string unbounded_message(const transport_bounds& bounds) {
   if (upper) m += "; the upper end is " + decimal_up(bounds.value.sup(), 17);
   return m;
 }
+
+}  // namespace otbounds

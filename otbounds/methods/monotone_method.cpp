@@ -9,6 +9,8 @@
 #include "otbounds/methods/phase_clock.h"
 #include "otbounds/problem/distribution.h"
 
+namespace otbounds {
+
 // Why the refinement's result holds: every piece's enclosure holds
 // (comonotone_integrand.h), the pieces always cover [0, 1] exactly once (a split
 // replaces a piece by its two halves), and the total is their outward-rounded sum.
@@ -249,3 +251,5 @@ transport_bounds monotone_bounds(const transport_problem& problem, double tol,
   progress.finish();
   return result;
 }
+
+}  // namespace otbounds

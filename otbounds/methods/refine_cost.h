@@ -9,6 +9,8 @@
 #include "expression/expression.h"
 #include "interval/interval.h"
 
+namespace otbounds {
+
 enum class cost_part { value, dx, dy, dxx, dxy, dyy, dxxx, dxxy, dxyy, dyyy };
 
 class refine_cost {
@@ -32,5 +34,7 @@ class refine_cost {
   std::vector<domain_detail::compiled_expression> parts_;  // indexed by cost_part, over (x, y)
   bool difference_only_ = false;
 };
+
+}  // namespace otbounds
 
 #endif

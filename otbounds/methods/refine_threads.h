@@ -13,6 +13,8 @@
 
 #include "otbounds/methods/refine_cost.h"
 
+namespace otbounds {
+
 // Threads to use: the machine's, from 1 to 8.
 inline int refine_thread_count() {
   const unsigned hw = std::thread::hardware_concurrency();
@@ -32,5 +34,7 @@ void for_rows(std::size_t rows, const refine_cost& cost, Body body) {
   work();
   for (std::thread& t : pool) t.join();
 }
+
+}  // namespace otbounds
 
 #endif

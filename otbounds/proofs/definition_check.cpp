@@ -13,6 +13,8 @@
 using namespace domain_detail;
 using namespace expression_detail;
 
+namespace otbounds {
+
 namespace {
 
 bool holds_zero(const interval& v) {
@@ -204,3 +206,5 @@ std::string prove_defined(const std::vector<Node>& tree, definition_region regio
   return prove_defined_on_cube(tree, names, depth_per_side, max_boxes, certain_faults::named,
                                undefined, range);
 }
+
+}  // namespace otbounds
