@@ -1,11 +1,9 @@
 #include "otbounds/cli/plane_run.h"
 
-#include <ostream>
 #include <string>
 #include <vector>
 
-#include "otbounds/cli/progress_bar.h"
-#include "otbounds/cli/report.h"
+#include "otbounds/cli/unbounded_message.h"
 #include "otbounds/methods/method_table.h"
 #include "otbounds/methods/phase_clock.h"
 #include "otbounds/plane/plane_grid_method.h"
@@ -14,6 +12,7 @@
 #include "otbounds/problem/decimal_text.h"
 #include "otbounds/problem/inexact_constants.h"
 #include "otbounds/problem/quoted_text.h"
+#include "otbounds/proofs/bounded.h"
 
 namespace otbounds {
 
@@ -43,21 +42,30 @@ std::string details(const plane_problem& problem, const plane_texts& texts) {
   return d;
 }
 
+// Why an end stayed infinite on every grid: each grid encloses the cost over pairs
+// of cells (the coupling's side: over the supports of pairs of nodes' hats for
+// refine) and over the pieces of a cover of the 4-cube by 4^4 boxes (the price of
+// making the plan's margins exact), and a cost proved bounded on smaller pieces may
+// have no bounded enclosure over these.
+std::string unbounded_why(const transport_bounds& bounds) {
+  if (bounds.resolution == 0) return "the run ended before any grid gave an enclosure";
+  return "the enclosure of the cost over some pairs of cells or over some quarters of "
+         "the 4-cube is unbounded on every grid up to " +
+         std::to_string(bounds.resolution) + " x " + std::to_string(bounds.resolution) + " cells";
+}
+
 }  // namespace
 
-int run_plane(const options& opts, std::ostream& out, std::ostream& err, bool err_terminal) {
+enclosure_outcome plane_enclosure_run(const options& opts, progress_meter& progress) {
+  enclosure_outcome outcome;
   std::vector<phase_time> phases;
   phase_clock clock(phases);
   clock.start("parse and check");
   plane_problem problem;
-  const std::string rejected = load_plane_problem(opts.plane, problem, opts.normalise);
-  if (!rejected.empty()) {
-    err << "otbounds: " << rejected << "\n";
-    return 2;
-  }
+  outcome.refused = load_plane_problem(opts.plane, problem, opts.normalise);
+  if (!outcome.refused.empty()) return outcome;
   clock.stop();
 
-  progress_bar progress(opts.progress ? &err : nullptr, err_terminal);
   const double tol = opts.tol.value_or(kPlaneTol);
   // The options allow only auto (nullptr) and the table's grid and refine here;
   // each names the plane method of the same word.
@@ -70,19 +78,23 @@ int run_plane(const options& opts, std::ostream& out, std::ostream& err, bool er
     reason = refine ? "second derivatives of the cost bounded on the 4-cube: refine"
                     : "second derivatives of the cost not proved bounded: grid";
   }
-  transport_bounds bounds = refine ? plane_refine_bounds(problem, tol, progress)
-                                   : plane_grid_bounds(problem, tol, progress);
+  transport_bounds& bounds = outcome.bounds;
+  bounds = refine ? plane_refine_bounds(problem, tol, progress)
+                  : plane_grid_bounds(problem, tol, progress);
   bounds.dim = 2;
   bounds.note = reason + "; " + std::to_string(bounds.resolution) + " x " +
                 std::to_string(bounds.resolution) + " cells per side; " + bounds.note + "; " +
                 details(problem, opts.plane);
   bounds.phases.insert(bounds.phases.begin(), phases.begin(), phases.end());
-  if (opts.json) {
-    out << json_report(bounds);
-  } else {
-    out << text_report(bounds, problem.mu.text, problem.nu.text, problem.cost.text);
+  if (!bounded(bounds.value)) {
+    if (bounds.unbounded_why.empty()) bounds.unbounded_why = unbounded_why(bounds);
+    outcome.unbounded = unbounded_message(bounds);
+    return outcome;
   }
-  return 0;
+  outcome.mu = problem.mu.text;
+  outcome.nu = problem.nu.text;
+  outcome.cost = problem.cost.text;
+  return outcome;
 }
 
 }  // namespace otbounds
