@@ -12,6 +12,7 @@
 #include "lp/detail/network_simplex.h"
 #include "otbounds/methods/margin_repair.h"
 #include "otbounds/methods/phase_clock.h"
+#include "otbounds/methods/refine_common.h"
 #include "otbounds/methods/refine_cost.h"
 #include "otbounds/methods/refine_dual.h"
 #include "otbounds/methods/refine_moments.h"
@@ -194,13 +195,16 @@ double pair_cost_bound(const refine_cost& c, const hat_pair& p, double step, boo
   return best;
 }
 
-// The upper bound of each pair's coupling cost, on every arc of the programme.
+// The upper bound of each pair's coupling cost, on every arc of the programme;
+// keep_shared: on the diagonal of a cost of x - y alone, the part both hats share
+// may stay in place.
 std::vector<double> pair_costs(const refine_cost& cost, const density_integral& fx,
                                const density_integral& fy, const std::vector<hat_moments>& mx,
                                const std::vector<hat_moments>& my, int n,
-                               const std::vector<std::pair<std::size_t, std::size_t>>& arcs) {
+                               const std::vector<std::pair<std::size_t, std::size_t>>& arcs,
+                               bool keep_shared) {
   const double step = 1.0 / n;
-  const bool diagonal = cost.of_difference_only();
+  const bool diagonal = keep_shared && cost.of_difference_only();
   const interval c00 = cost.at(cost_part::value, interval(0.0), interval(0.0));
   // Computed before the threads start: the density enclosures reuse one box each.
   std::vector<double> shared(diagonal ? mx.size() : 0);
@@ -291,10 +295,43 @@ double dual_bound(const refine_cost& cost, const discrete_plan& plan,
   return lower_end(dual);
 }
 
+// What the coupling that keeps the common part of mu and nu in place carries from
+// one grid to the next.
+struct in_place_state {
+  bool tried = true;  // false once it lost to the other coupling on a grid
+  std::vector<std::pair<std::size_t, std::size_t>> hint;  // its plan's node pairs
+};
+
+// The upper end of the cost of the coupling that keeps s = min(f, g) in place and
+// moves the rest by the discrete plan of mu' and nu' (refine_common.h): c0 (1 - m')
+// + m' U', c0 = c(0, 0) = c(t, t) for a cost of x - y alone and U' the bound of the
+// coupling of mu' / m' and nu' / m' built as the main one is. +inf where m' is not
+// bounded away from 0 (c0 when m' = 0: nothing moves) or the programme fails.
+double in_place_bound(const refine_cost& cost, const density_integral& fx,
+                      const density_integral& fy, const std::vector<hat_moments>& mx,
+                      const std::vector<hat_moments>& my, int n, in_place_state& state) {
+  const interval c0 = cost.at(cost_part::value, interval(0.0), interval(0.0));
+  const common_split split = split_common(fx, fy, mx, my, n);
+  if (split.moved.sup() == 0.0) return upper_end(c0);
+  if (split.x.empty()) return kInfinity;
+  const std::vector<std::int64_t> ka = node_masses(split.x);
+  const std::vector<std::int64_t> kb = node_masses(split.y);
+  const discrete_plan plan = solve_discrete(cost, ka, kb, n, state.hint);
+  if (!plan.solved) return kInfinity;
+  const std::vector<double> pair_cost =
+      pair_costs(cost, fx, fy, split.x, split.y, n, plan.arcs, false);
+  std::vector<std::pair<std::size_t, std::size_t>> support;
+  const interval moved =
+      coupling_bound(cost, plan, pair_cost, ka, kb, split.x, split.y, support);
+  state.hint = support;
+  return upper_end(c0 + split.moved * (interval(upper_end(moved)) - c0));
+}
+
 grid_result solve_grid(const transport_problem& problem, const refine_cost& cost,
                        const density_integral& fx, const density_integral& fy, int n,
                        const std::vector<std::pair<std::size_t, std::size_t>>& hint, double tol,
-                       std::chrono::steady_clock::time_point deadline, progress_meter& progress) {
+                       std::chrono::steady_clock::time_point deadline, in_place_state& in_place,
+                       progress_meter& progress) {
   const std::string phase = "refine n=" + std::to_string(n);
   progress.show(phase, 0.0);
   const std::vector<hat_moments> mx = hat_moments_of(problem.mu, "x", n);
@@ -309,13 +346,21 @@ grid_result solve_grid(const transport_problem& problem, const refine_cost& cost
   out.arcs = plan.arcs.size();
   for (const plan_arc& a : plan.flows) out.support.emplace_back(a.i, a.j);
 
-  const std::vector<double> pair_cost = pair_costs(cost, fx, fy, mx, my, n, plan.arcs);
+  const std::vector<double> pair_cost = pair_costs(cost, fx, fy, mx, my, n, plan.arcs, true);
   const interval coupling = coupling_bound(cost, plan, pair_cost, ka, kb, mx, my, out.support);
+  double upper = upper_end(coupling);
+  // For a cost of x - y alone, c(t, t) is the same for every t, and the coupling
+  // that leaves the common part of mu and nu where it is may be cheaper (for the
+  // concave costs of |x - y| it is the optimum). Tried until it loses on a grid.
+  if (in_place.tried && cost.of_difference_only()) {
+    const double kept = in_place_bound(cost, fx, fy, mx, my, n, in_place);
+    in_place.tried = kept < upper;
+    upper = std::min(upper, kept);
+  }
   progress.show(phase, 0.8);
 
-  const double lower_bound =
-      dual_bound(cost, plan, mx, my, upper_end(coupling), tol, deadline, out.eps);
-  out.value = interval(lower_bound, upper_end(coupling));
+  const double lower_bound = dual_bound(cost, plan, mx, my, upper, tol, deadline, out.eps);
+  out.value = interval(lower_bound, upper);
   progress.show(phase, 1.0);
   return out;
 }
@@ -334,6 +379,7 @@ transport_bounds refine_bounds(const transport_problem& problem, double tol,
   int n = kFirstNodes;
   std::vector<std::pair<std::size_t, std::size_t>> hint;
   std::size_t arcs = 0;
+  in_place_state in_place;
   phase_clock clock(result.phases);
   bool out_of_time = false;
   // The proof of the potentials stops refining its bounds at the deadline, so that
@@ -347,7 +393,7 @@ transport_bounds refine_bounds(const transport_problem& problem, double tol,
   for (;;) {
     clock.start("grid of " + std::to_string(n) + " cells");
     const auto started = std::chrono::steady_clock::now();
-    const grid_result r = solve_grid(problem, cost, fx, fy, n, hint, tol, deadline, progress);
+    const grid_result r = solve_grid(problem, cost, fx, fy, n, hint, tol, deadline, in_place, progress);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
     hint = r.support;
     arcs = r.arcs;
