@@ -1,9 +1,11 @@
 #include "otbounds/methods/refine_cost.h"
 
+#include <algorithm>
 #include <string>
 
 #include "expression/detail/tree.h"
 #include "expression/node_kinds.h"
+#include "otbounds/proofs/cost_rewriting.h"
 
 using namespace expression_detail;
 
@@ -59,6 +61,23 @@ refine_cost::refine_cost(const expression& cost) {
   for (const expression& part : parts)
     parts_.emplace_back(part, std::vector<std::string>{"x", "y"});
   difference_only_ = difference_only(cost.tree);
+  const std::vector<int> kinks = absolute_values(cost);
+  const int root = root_of(cost.tree);
+  if (root >= 0 && std::find(kinks.begin(), kinks.end(), root) != kinks.end()) {
+    // The branch of the root's absolute value on the side where g >= 0 is g itself.
+    expression g = branch(cost, {root}, {1});
+    expression gx = g.derive("x");
+    expression gy = g.derive("y");
+    const std::vector<std::string> names{"x", "y"};
+    operand_parts_.emplace_back(g, names);
+    operand_parts_.emplace_back(gx.tree.empty() ? expression() : gx.derive("x"), names);
+    operand_parts_.emplace_back(gy.tree.empty() ? expression() : gy.derive("y"), names);
+  }
+}
+
+interval refine_cost::operand_at(operand_part part, const interval& x, const interval& y) const {
+  const interval xy[] = {x, y};
+  return operand_parts_[static_cast<std::size_t>(part)](xy);
 }
 
 interval refine_cost::at(cost_part part, const interval& x, const interval& y) const {

@@ -11,6 +11,9 @@
 
 enum class cost_part { value, dx, dy, dxx, dxy, dyy, dxxx, dxxy, dxyy, dyyy };
 
+// The parts of g kept for a cost |g| (written sqrt(sqr(g))).
+enum class operand_part { value, dxx, dyy };
+
 class refine_cost {
  public:
   // Builds the derivatives once (through the process-wide derivation state, so
@@ -28,9 +31,17 @@ class refine_cost {
   // and in particular c(t, t) = c(0, 0) for every t.
   bool of_difference_only() const { return difference_only_; }
 
+  // True when the cost is |g| at its root, written sqrt(sqr(g)): then c >= m g for
+  // every m in [-1, 1], which holds with equality on one side of the kink g = 0.
+  bool absolute_at_root() const { return !operand_parts_.empty(); }
+  // Encloses g or its second derivatives over x X y, as at() does for the cost;
+  // only when absolute_at_root().
+  interval operand_at(operand_part part, const interval& x, const interval& y) const;
+
  private:
   std::vector<domain_detail::compiled_expression> parts_;  // indexed by cost_part, over (x, y)
   bool difference_only_ = false;
+  std::vector<domain_detail::compiled_expression> operand_parts_;  // by operand_part
 };
 
 #endif

@@ -137,6 +137,7 @@ class cell_search {
                     dw * dw * eighth * interval(std::max(cyy, 0.0)));
       b = std::min(b, second);
     }
+    if (s_.cost.absolute_at_root()) b = std::min(b, below_operand(i, j, u0, u1, w0, w1));
     const bool settled = s_.settled(i, b);
     if (settled || depth >= kMaxDepth) return b;
     double worst = cell(i, j, u0, um, w0, wm, depth + 1);
@@ -146,6 +147,50 @@ class cell_search {
   }
 
  private:
+  // For a cost |g|: A - |g| <= A - m g for every m in [-1, 1], and A - m g is
+  // smooth, so the corner bound of second order applies to it; the least over a
+  // few m is kept (for A and g affine on the sub-box, the least over m of the
+  // largest corner value is the largest value of A - |g|, by the minimax theorem).
+  double below_operand(std::size_t i, std::size_t j, double u0, double u1, double w0, double w1) {
+    const interval x(u0, u1), y(w0, w1);
+    const interval g_box = s_.cost.operand_at(operand_part::value, x, y);
+    const interval gxx = s_.cost.operand_at(operand_part::dxx, x, y);
+    const interval gyy = s_.cost.operand_at(operand_part::dyy, x, y);
+    if (!bounded(g_box) || !bounded(gxx) || !bounded(gyy)) return kInfinity;
+    interval a[4], g[4];
+    int k = 0;
+    for (double u : {u0, u1}) {
+      for (double w : {w0, w1}) {
+        a[k] = s_.phi_at(i, u) + s_.psi_at(j, w);
+        g[k] = s_.cost.operand_at(operand_part::value, interval(u), interval(w));
+        if (!bounded(g[k])) return kInfinity;
+        ++k;
+      }
+    }
+    const interval du = interval(u1) - interval(u0);
+    const interval dw = interval(w1) - interval(w0);
+    const interval eighth(0.125);
+    const auto bound = [&](double m) {
+      double corner = -kInfinity;
+      for (int c = 0; c < 4; ++c) corner = std::max(corner, upper_end(a[c] - interval(m) * g[c]));
+      const interval mxx = interval(m) * gxx, myy = interval(m) * gyy;
+      return upper_end(interval(corner) + du * du * eighth * interval(std::max(mxx.sup(), 0.0)) +
+                       dw * dw * eighth * interval(std::max(myy.sup(), 0.0)));
+    };
+    // The largest corner value is a convex piecewise-linear function of m; its
+    // least is at an end of [-1, 1] or where two corners' lines cross.
+    double best = std::min(bound(-1.0), bound(1.0));
+    for (int p = 0; p < 4; ++p) {
+      for (int q = p + 1; q < 4; ++q) {
+        const double slope = g[p].mid() - g[q].mid();
+        if (slope == 0.0) continue;
+        const double m = (a[p].mid() - a[q].mid()) / slope;
+        if (m > -1.0 && m < 1.0) best = std::min(best, bound(m));
+      }
+    }
+    return best;
+  }
+
   violation_state& s_;
 };
 

@@ -16,6 +16,7 @@
 #include "otbounds/methods/refine_cost.h"
 #include "otbounds/methods/refine_dual.h"
 #include "otbounds/methods/refine_moments.h"
+#include "otbounds/methods/refine_pieces.h"
 #include "otbounds/methods/refine_plan.h"
 #include "otbounds/methods/refine_threads.h"
 #include "otbounds/problem/density_integral.h"
@@ -175,13 +176,14 @@ interval third_order(const refine_cost& c, const hat_pair& p, double step) {
 // The least of the upper bounds of the cost of the pair's coupling: the plain
 // enclosure over the supports, the expansions of second and third order, and, on
 // the diagonal of a cost of x - y alone, the bound by the mass kept in place
-// (shared, c00 = c(0, 0)).
+// (shared, c00 = c(0, 0)). smooth: whether the second-order form holds.
 double pair_cost_bound(const refine_cost& c, const hat_pair& p, double step, bool same_node,
-                       const interval& c00, double shared) {
+                       const interval& c00, double shared, bool& smooth) {
   const interval plain = c.at(cost_part::value, p.bx, p.by);
   double best = upper_end(plain);
   const interval second = second_order(c, p);
-  if (bounded(second)) {
+  smooth = bounded(second);
+  if (smooth) {
     best = std::min(best, upper_end(second));
     // Tried where the second-order form holds: elsewhere the third derivatives
     // are not bounded either.
@@ -216,6 +218,7 @@ std::vector<double> pair_costs(const refine_cost& cost, const density_integral& 
     return interval(std::max(node - step, 0.0), std::min(node + step, 1.0));
   };
   std::vector<double> bound(arcs.size());
+  std::vector<char> kinked(arcs.size(), 0);
   for_rows(arcs.size(), cost, [&](std::size_t r, const refine_cost& c) {
     const std::size_t ai = arcs[r].first, aj = arcs[r].second;
     const hat_pair p{interval(static_cast<double>(ai) * step),
@@ -225,7 +228,22 @@ std::vector<double> pair_costs(const refine_cost& cost, const density_integral& 
                      mx[ai],
                      my[aj]};
     const bool same_node = diagonal && ai == aj;
-    bound[r] = pair_cost_bound(c, p, step, same_node, c00, same_node ? shared[ai] : 0.0);
+    bool smooth = false;
+    bound[r] = pair_cost_bound(c, p, step, same_node, c00, same_node ? shared[ai] : 0.0, smooth);
+    kinked[r] = smooth ? 0 : 1;
+  });
+  // Where the cost has no bounded second derivatives on a pair's box (a kink
+  // crosses it), the product's cost is enclosed box by box on sub-intervals.
+  std::vector<std::size_t> rows;
+  for (std::size_t r = 0; r < arcs.size(); ++r) {
+    if (kinked[r]) rows.push_back(r);
+  }
+  if (rows.empty()) return bound;
+  const hat_pieces px(fx, mx, n), py(fy, my, n);
+  for_rows(rows.size(), cost, [&](std::size_t k, const refine_cost& c) {
+    const std::size_t r = rows[k];
+    bound[r] =
+        std::min(bound[r], product_cost_by_pieces(c, px.of(arcs[r].first), py.of(arcs[r].second)));
   });
   return bound;
 }
@@ -321,8 +339,7 @@ double in_place_bound(const refine_cost& cost, const density_integral& fx,
   const std::vector<double> pair_cost =
       pair_costs(cost, fx, fy, split.x, split.y, n, plan.arcs, false);
   std::vector<std::pair<std::size_t, std::size_t>> support;
-  const interval moved =
-      coupling_bound(cost, plan, pair_cost, ka, kb, split.x, split.y, support);
+  const interval moved = coupling_bound(cost, plan, pair_cost, ka, kb, split.x, split.y, support);
   state.hint = support;
   return upper_end(c0 + split.moved * (interval(upper_end(moved)) - c0));
 }
@@ -393,7 +410,8 @@ transport_bounds refine_bounds(const transport_problem& problem, double tol,
   for (;;) {
     clock.start("grid of " + std::to_string(n) + " cells");
     const auto started = std::chrono::steady_clock::now();
-    const grid_result r = solve_grid(problem, cost, fx, fy, n, hint, tol, deadline, in_place, progress);
+    const grid_result r =
+        solve_grid(problem, cost, fx, fy, n, hint, tol, deadline, in_place, progress);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
     hint = r.support;
     arcs = r.arcs;
