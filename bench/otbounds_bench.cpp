@@ -9,6 +9,8 @@
 
 #include "otbounds/cli/run.h"
 
+using namespace otbounds;
+
 namespace {
 
 // The whole program but process start-up: options, checks, method and report.

@@ -9,6 +9,8 @@
 
 #include "otbounds/cli/run.h"
 
+using namespace otbounds;
+
 namespace {
 
 std::string repeated(const std::string& head, const std::string& piece, int times) {

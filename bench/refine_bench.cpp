@@ -10,6 +10,8 @@
 #include "otbounds/methods/refine_method.h"
 #include "otbounds/problem/transport_problem.h"
 
+using namespace otbounds;
+
 namespace {
 
 // The driver's densities with three costs: smooth of both signs of the mixed

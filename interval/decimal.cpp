@@ -1,11 +1,16 @@
-// Decimal texts enclosed by MPFR: the text is read once rounded down and once
-// rounded up, at the 53 bits of a double.
-#include <mpfr.h>
-
+// Decimal texts enclosed by the nearest double and the side of it on which the
+// number lies: the rule the scanner uses for the constants of a text, so a number
+// is enclosed alike wherever it is read.
 #include <cctype>
+#include <cmath>
 #include <cstddef>
+#include <limits>
+#include <string_view>
 
+#include "interval/detail/decimal_rounding.h"
 #include "interval/interval.h"
+
+using namespace interval_detail;
 
 namespace {
 
@@ -20,8 +25,8 @@ std::size_t digits(const std::string& text, std::size_t& i) {
   return i - first;
 }
 
-// Sign, digits with an optional point, optional exponent: mpfr_strtofr alone
-// would also take "inf", "nan", "@" exponents and leading blanks.
+// Sign, digits with an optional point, optional exponent: strtod alone would
+// also take "inf", "nan", hexadecimal numbers and leading blanks.
 bool is_decimal(const std::string& text) {
   std::size_t i = 0;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
@@ -39,23 +44,20 @@ bool is_decimal(const std::string& text) {
   return i == text.size();
 }
 
-// Rounding the exact number to 53 bits and then to a double, both in the same
-// direction, is rounding it once in that direction: the doubles are a subset of
-// the 53-bit numbers (subnormals included), so the second rounding cannot cross
-// a double that the first one did not.
-double rounded(const std::string& text, mpfr_rnd_t direction) {
-  mpfr_t x;
-  mpfr_init2(x, 53);
-  mpfr_strtofr(x, text.c_str(), nullptr, 10, direction);
-  const double d = mpfr_get_d(x, direction);
-  mpfr_clear(x);
-  return d;
-}
-
 }  // namespace
 
 bool enclose_decimal(const std::string& text, interval& out) {
   if (!is_decimal(text)) return false;
-  out = interval(rounded(text, MPFR_RNDD), rounded(text, MPFR_RNDU));
+  const bool negative = text.front() == '-';
+  const std::string_view magnitude =
+      std::string_view(text).substr(text.front() == '-' || text.front() == '+' ? 1 : 0);
+  const double value = nearest_double(magnitude);
+  const int side = decimal_rounding(magnitude, value);
+  const double infinity = std::numeric_limits<double>::infinity();
+  double lo = value;
+  double hi = value;
+  if (side > 0) hi = std::nextafter(value, infinity);
+  if (side < 0) lo = std::nextafter(value, -infinity);
+  out = negative ? interval(-hi, -lo) : interval(lo, hi);
   return true;
 }

@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "ode/decimal.h"
+#include "ode/detail/options.h"
 #include "ode/integrator.h"
-#include "ode/options.h"
 #include "ode/system.h"
+
+using namespace ode_detail;
 
 namespace {
 

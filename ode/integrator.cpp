@@ -6,9 +6,11 @@
 #include <optional>
 #include <vector>
 
+#include "ode/detail/matrix.h"
 #include "ode/dual.h"
-#include "ode/matrix.h"
 #include "ode/taylor_program.h"
+
+using namespace ode_detail;
 
 // One step from t to t1 = t + h. The set of states at t is
 //   x^ + sum_j c_j e_j + Q r,   e_j in [-1, 1],

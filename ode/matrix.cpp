@@ -1,4 +1,4 @@
-#include "ode/matrix.h"
+#include "ode/detail/matrix.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,6 +6,8 @@
 #include <optional>
 #include <span>
 #include <vector>
+
+namespace ode_detail {
 
 interval_matrix operator*(const interval_matrix& x, const point_matrix& y) {
   interval_matrix r(x.n);
@@ -123,3 +125,5 @@ std::optional<interval_matrix> inverse_of_orthogonal(const point_matrix& q) {
   }
   return inv;
 }
+
+}  // namespace ode_detail

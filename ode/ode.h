@@ -9,8 +9,6 @@
 #include "ode/decimal.h"
 #include "ode/dual.h"
 #include "ode/integrator.h"
-#include "ode/matrix.h"
-#include "ode/options.h"
 #include "ode/system.h"
 #include "ode/taylor_program.h"
 

@@ -1,10 +1,12 @@
-#include "ode/options.h"
+#include "ode/detail/options.h"
 
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace ode_detail {
 
 namespace {
 
@@ -69,3 +71,5 @@ std::string parse_options(int argc, char** argv, odebounds_options& o) {
   if (!have_t) return "no --t";
   return "";
 }
+
+}  // namespace ode_detail

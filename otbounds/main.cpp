@@ -7,5 +7,5 @@
 #include "otbounds/cli/run.h"
 
 int main(int argc, char** argv) {
-  return run_otbounds(argc, argv, std::cout, std::cerr, isatty(STDERR_FILENO) == 1);
+  return otbounds::run_otbounds(argc, argv, std::cout, std::cerr, isatty(STDERR_FILENO) == 1);
 }

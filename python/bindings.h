@@ -12,6 +12,8 @@
 #include "expression/expression.h"
 #include "interval/interval.h"
 
+namespace python_detail {
+
 namespace py = pybind11;
 
 void bind_interval(py::module_& m);
@@ -48,5 +50,7 @@ auto with_toolkit_state(F&& f) {
   std::lock_guard<std::mutex> hold(toolkit_state());
   return std::forward<F>(f)();
 }
+
+}  // namespace python_detail
 
 #endif

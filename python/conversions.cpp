@@ -5,6 +5,8 @@
 
 #include "python/bindings.h"
 
+namespace python_detail {
+
 namespace {
 
 interval from_int(py::handle value) {
@@ -63,3 +65,5 @@ interval to_box_component(py::handle value, const char* name) {
   }
   return to_interval(value);
 }
+
+}  // namespace python_detail

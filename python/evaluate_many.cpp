@@ -13,6 +13,8 @@
 
 using namespace domain_detail;
 
+namespace python_detail {
+
 namespace {
 
 // A thread takes at least this many boxes (a box costs tens of nanoseconds, a
@@ -97,3 +99,5 @@ arrays (lo, hi) of the broadcast shape: box i's enclosure is [lo[i], hi[i]],
 bit for bit what evaluate() gives on that box. A box with lower > upper or a NaN
 bound is empty: NaN at both ends.)doc");
 }
+
+}  // namespace python_detail

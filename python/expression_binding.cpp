@@ -14,6 +14,9 @@
 #include "python/bindings.h"
 
 using namespace expression_detail;
+using namespace otbounds;
+
+namespace python_detail {
 
 expression parsed_expression(const std::string& text) {
   std::string fault;
@@ -233,3 +236,5 @@ centred() return certified enclosures; taylor() does not (plain doubles).)doc")
           },
           "The Graphviz graph of the tree.");
 }
+
+}  // namespace python_detail

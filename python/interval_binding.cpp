@@ -9,6 +9,8 @@
 
 #include "python/bindings.h"
 
+namespace python_detail {
+
 namespace {
 
 interval made(const py::object& lo, const py::object& hi) {
@@ -152,3 +154,5 @@ inclusion. float(I) raises TypeError: read .lo, .hi or .mid.)doc");
       },
       py::arg("x"), py::arg("n"), "x**n for an int n, enclosed (certified).");
 }
+
+}  // namespace python_detail

@@ -20,6 +20,8 @@
 using namespace lp_detail;
 using namespace monge_detail;
 
+namespace python_detail {
+
 namespace {
 
 using double_array = py::array_t<double>;
@@ -155,3 +157,5 @@ void bind_monge(py::module_& m) {
                               array_of(a.row_duals));
       });
 }
+
+}  // namespace python_detail

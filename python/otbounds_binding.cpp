@@ -16,6 +16,10 @@
 #include "otbounds/problem/transport_problem.h"
 #include "python/bindings.h"
 
+using namespace otbounds;
+
+namespace python_detail {
+
 namespace {
 
 // Hands each report to a Python callable. The first exception it raises is kept,
@@ -115,3 +119,5 @@ void bind_otbounds(py::module_& m) {
   });
   m.def("_otbounds_run", &run, py::arg("arguments"), py::arg("progress"));
 }
+
+}  // namespace python_detail

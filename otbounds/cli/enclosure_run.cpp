@@ -12,6 +12,8 @@
 #include "otbounds/problem/transport_problem.h"
 #include "otbounds/proofs/bounded.h"
 
+namespace otbounds {
+
 namespace {
 
 // What the reader must know besides the enclosure: the order of the mass
@@ -91,3 +93,5 @@ enclosure_outcome enclosure_run(const options& opts, progress_meter& progress) {
   outcome.cost = problem.cost.text;
   return outcome;
 }
+
+}  // namespace otbounds

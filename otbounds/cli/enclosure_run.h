@@ -10,6 +10,8 @@
 #include "otbounds/methods/progress_meter.h"
 #include "otbounds/methods/transport_bounds.h"
 
+namespace otbounds {
+
 struct enclosure_outcome {
   // Why nothing was computed (a text rejected, a coupling not proved optimal for
   // the method asked, a grid too large), as the one line the program prints after
@@ -32,5 +34,7 @@ struct enclosure_outcome {
 // how it goes and finishes it before returning a refusal. Not thread-safe: it
 // parses through the expression subsystem's process-wide state.
 enclosure_outcome enclosure_run(const options& opts, progress_meter& progress);
+
+}  // namespace otbounds
 
 #endif

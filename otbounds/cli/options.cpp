@@ -11,6 +11,8 @@
 
 #include "otbounds/problem/quoted_text.h"
 
+namespace otbounds {
+
 namespace {
 
 enum long_only : int {
@@ -394,3 +396,5 @@ which end and why).
 )help";
   return text;
 }
+
+}  // namespace otbounds

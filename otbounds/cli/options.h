@@ -9,6 +9,8 @@
 #include "otbounds/plane/plane_problem.h"
 #include "otbounds/problem/transport_problem.h"
 
+namespace otbounds {
+
 // Seconds a run may take by default: refinement stops there with the best
 // enclosure so far, leaving room for the checks and proofs before it (limited by
 // budgets of evaluations) to end within a minute on a small machine.
@@ -41,5 +43,7 @@ std::string parse_options(int argc, char** argv, options& out);
 
 // The text that --help prints, with examples.
 std::string help_text();
+
+}  // namespace otbounds
 
 #endif

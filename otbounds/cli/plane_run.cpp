@@ -15,6 +15,8 @@
 #include "otbounds/problem/inexact_constants.h"
 #include "otbounds/problem/quoted_text.h"
 
+namespace otbounds {
+
 namespace {
 
 std::string bracket(const interval& v) {
@@ -82,3 +84,5 @@ int run_plane(const options& opts, std::ostream& out, std::ostream& err, bool er
   }
   return 0;
 }
+
+}  // namespace otbounds

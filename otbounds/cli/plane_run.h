@@ -7,8 +7,12 @@
 
 #include "otbounds/cli/options.h"
 
+namespace otbounds {
+
 // Runs the two-dimensional problem of opts (opts.dim == 2, options already
 // checked). Returns the exit status: 0 on success, 2 for a rejected text.
 int run_plane(const options& opts, std::ostream& out, std::ostream& err, bool err_terminal);
+
+}  // namespace otbounds
 
 #endif

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <ostream>
 
+namespace otbounds {
+
 namespace {
 constexpr int kBarWidth = 30;
 }
@@ -40,3 +42,5 @@ void progress_bar::finish() {
   percent_ = -1;
   phase_.clear();
 }
+
+}  // namespace otbounds

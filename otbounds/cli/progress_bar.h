@@ -11,6 +11,8 @@
 
 #include "otbounds/methods/progress_meter.h"
 
+namespace otbounds {
+
 class progress_bar : public progress_meter {
  public:
   // Draws on err, redrawing in place (carriage return, ESC[K) only when
@@ -35,5 +37,7 @@ class progress_bar : public progress_meter {
   std::string phase_;
   int percent_ = -1;
 };
+
+}  // namespace otbounds
 
 #endif

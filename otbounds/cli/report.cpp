@@ -9,6 +9,8 @@
 #include "otbounds/problem/decimal_text.h"
 #include "otbounds/problem/quoted_text.h"
 
+namespace otbounds {
+
 namespace {
 
 // Whether the method counts cells per marginal (else pieces of [0, 1] in t).
@@ -89,3 +91,5 @@ std::string json_report(const transport_bounds& bounds) {
   out << "}}\n";
   return out.str();
 }
+
+}  // namespace otbounds

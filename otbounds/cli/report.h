@@ -7,6 +7,8 @@
 
 #include "otbounds/methods/transport_bounds.h"
 
+namespace otbounds {
+
 // The human-readable report: the texts, the enclosure, its width, the method,
 // the note and the time of each phase.
 std::string text_report(const transport_bounds& bounds, const std::string& mu,
@@ -15,5 +17,7 @@ std::string text_report(const transport_bounds& bounds, const std::string& mu,
 // One JSON object with the keys lower, upper (17 digits, directed), width, method,
 // dim (only for two dimensions), n, seconds, note and phases.
 std::string json_report(const transport_bounds& bounds);
+
+}  // namespace otbounds
 
 #endif

@@ -9,6 +9,8 @@
 #include "otbounds/cli/progress_bar.h"
 #include "otbounds/cli/report.h"
 
+namespace otbounds {
+
 int run_otbounds(int argc, char** argv, std::ostream& out, std::ostream& err, bool err_terminal) {
   options opts;
   const std::string fault = parse_options(argc, argv, opts);
@@ -44,3 +46,5 @@ int run_otbounds(int argc, char** argv, std::ostream& out, std::ostream& err, bo
   }
   return 0;
 }
+
+}  // namespace otbounds

@@ -5,6 +5,8 @@
 
 #include <iosfwd>
 
+namespace otbounds {
+
 // Runs otbounds on argv: reads the options, checks the problem, picks and runs a
 // method and prints the enclosure on out; messages and the progress go to err
 // (redrawn in place only when err_terminal says err is a terminal). Returns the
@@ -13,5 +15,7 @@
 // enclosure could not be bounded.
 int run_otbounds(int argc, char** argv, std::ostream& out, std::ostream& err,
                  bool err_terminal = false);
+
+}  // namespace otbounds
 
 #endif

@@ -3,6 +3,8 @@
 #include "otbounds/methods/monotone_method.h"
 #include "otbounds/proofs/cost_rewriting.h"
 
+namespace otbounds {
+
 transport_problem reflected_problem(const transport_problem& problem) {
   // Everything else carries over: the reflection keeps each density's mass (and
   // the enclosures a normalised problem divides by) and its quadrature order.
@@ -28,3 +30,5 @@ transport_bounds antitone_bounds(const transport_problem& problem, double tol,
   result.method = "antitone";
   return result;
 }
+
+}  // namespace otbounds

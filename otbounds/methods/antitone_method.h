@@ -9,6 +9,8 @@
 #include "otbounds/methods/transport_bounds.h"
 #include "otbounds/problem/transport_problem.h"
 
+namespace otbounds {
+
 // The problem with nu(y) replaced by nu(1 - y) and c(x, y) by c(x, 1 - y). The map
 // (x, y) -> (x, 1 - y) carries the couplings of the one onto those of the other,
 // cost for cost, so both have the same optimal-transport cost; the antitone
@@ -21,5 +23,7 @@ transport_problem reflected_problem(const transport_problem& problem);
 // proved optimal (see coupling_proof.h).
 transport_bounds antitone_bounds(const transport_problem& problem, double tol,
                                  progress_meter& progress, int max_pieces = 1 << 20);
+
+}  // namespace otbounds
 
 #endif

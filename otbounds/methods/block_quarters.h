@@ -6,6 +6,8 @@
 
 #include <cstddef>
 
+namespace otbounds {
+
 // Calls visit(i0', i1', j0', j1') on each non-empty quarter of the block, in the
 // order low i low j, low i high j, high i low j, high i high j. A side of more
 // than one index is halved (the lower half the smaller); a side of one index is
@@ -22,5 +24,7 @@ void for_each_quarter(std::size_t i0, std::size_t i1, std::size_t j0, std::size_
     if (jm < j1) visit(im, i1, jm, j1);
   }
 }
+
+}  // namespace otbounds
 
 #endif

@@ -10,6 +10,8 @@
 using namespace domain_detail;
 using namespace expression_detail;
 
+namespace otbounds {
+
 namespace {
 
 // The intersection of a and b when b is bounded and meets a, else a.
@@ -89,3 +91,5 @@ interval comonotone_integrand::along_plan(const piece& p, const interval& bx, co
   box_.intervals["t"] = u;
   return eval_subtree(form_.h.tree, root_of(form_.h.tree), box_);
 }
+
+}  // namespace otbounds

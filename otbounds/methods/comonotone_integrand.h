@@ -31,6 +31,8 @@
 #include "otbounds/problem/density_integral.h"
 #include "otbounds/problem/transport_problem.h"
 
+namespace otbounds {
+
 // Quantile enclosures of both marginals at one t.
 struct quantiles {
   interval x, y;
@@ -73,5 +75,7 @@ class comonotone_integrand {
   bool smooth_everywhere_ = false;
   domain box_;  // t for h
 };
+
+}  // namespace otbounds
 
 #endif

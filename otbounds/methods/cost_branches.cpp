@@ -9,6 +9,8 @@
 
 using namespace domain_detail;
 
+namespace otbounds {
+
 namespace {
 
 const std::vector<std::string> kVariables{"x", "y"};
@@ -75,3 +77,5 @@ bool cost_branches::smooth(const expression& e, const interval& x, const interva
   box_.intervals["y"] = y;
   return smooth_on(e.tree, box_);
 }
+
+}  // namespace otbounds

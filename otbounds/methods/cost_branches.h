@@ -15,6 +15,8 @@
 #include "expression/expression.h"
 #include "interval/interval.h"
 
+namespace otbounds {
+
 // A formula and its derivatives up to the second, compiled over x and y.
 struct derivative_set {
   expression value;
@@ -59,5 +61,7 @@ class cost_branches {
   std::map<std::vector<int>, derivative_set> branches_;
   domain box_;
 };
+
+}  // namespace otbounds
 
 #endif

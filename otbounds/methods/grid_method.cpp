@@ -19,6 +19,8 @@
 using namespace domain_detail;
 using namespace lp_detail;
 
+namespace otbounds {
+
 // Why the enclosure [L, U] holds.
 //
 // Cut [0, 1] into cells X_i (for x) and Y_j (for y). M_i and N_j enclose the true
@@ -367,3 +369,5 @@ transport_bounds grid_bounds(const transport_problem& problem, int n, const std:
   progress.finish();
   return result;
 }
+
+}  // namespace otbounds

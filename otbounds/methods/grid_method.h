@@ -10,6 +10,8 @@
 #include "otbounds/methods/transport_bounds.h"
 #include "otbounds/problem/transport_problem.h"
 
+namespace otbounds {
+
 // Encloses the optimal-transport cost of a checked problem with n >= 1 cells per
 // marginal, in five steps (cell masses, cost bounds, network simplex, lower and
 // upper certificate). When lp_file is not empty, the discrete programme that is
@@ -17,5 +19,7 @@
 // lp tells whether the whole file was written and put in place, and if not, why.
 transport_bounds grid_bounds(const transport_problem& problem, int n, const std::string& lp_file,
                              lp_outcome& lp, progress_meter& progress);
+
+}  // namespace otbounds
 
 #endif

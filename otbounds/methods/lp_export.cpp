@@ -7,6 +7,8 @@
 
 using namespace lp_detail;
 
+namespace otbounds {
+
 namespace {
 
 // LP solvers read coefficients of this size and beyond as infinite.
@@ -93,3 +95,5 @@ lp_outcome write_transport_lp(const std::string& path, const std::vector<std::in
   }
   return outcome;
 }
+
+}  // namespace otbounds

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace otbounds {
+
 // Whether the file asked for was written, and if not, why: action ("cannot
 // write") and reason (the system's words, or why the programme has no exact
 // file).
@@ -34,5 +36,7 @@ struct lp_outcome {
 lp_outcome write_transport_lp(const std::string& path, const std::vector<std::int64_t>& a,
                               const std::vector<std::int64_t>& b, double unit, int cost_exponent,
                               const std::function<double(std::size_t, std::size_t)>& c);
+
+}  // namespace otbounds
 
 #endif

@@ -4,6 +4,8 @@
 
 using namespace lp_detail;
 
+namespace otbounds {
+
 namespace {
 
 // (a - low)+ summed over the margins, rounded up: the mass that may have to move.
@@ -25,3 +27,5 @@ void add_margin_repair(interval& plan_cost, const std::vector<std::int64_t>& ka,
   const interval moved = excess(ka, low_a) + excess(kb, low_b);
   if (moved.sup() > 0.0) plan_cost += moved * (interval(cost_max) - interval(cost_min));
 }
+
+}  // namespace otbounds

@@ -16,6 +16,8 @@
 
 #include "interval/interval.h"
 
+namespace otbounds {
+
 // Adds R (cost_max - cost_min) to plan_cost when R > 0, R rounded up: ka and kb the
 // plan's margins (integers over kNetworkMassTotal), low_a and low_b the lower ends
 // of the true masses, one per margin (a NaN end adds nothing for its margin).
@@ -24,5 +26,7 @@
 void add_margin_repair(interval& plan_cost, const std::vector<std::int64_t>& ka,
                        const std::vector<double>& low_a, const std::vector<std::int64_t>& kb,
                        const std::vector<double>& low_b, double cost_min, double cost_max);
+
+}  // namespace otbounds
 
 #endif

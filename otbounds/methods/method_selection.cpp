@@ -6,6 +6,8 @@
 
 #include "otbounds/proofs/bounded.h"
 
+namespace otbounds {
+
 namespace {
 
 struct attempt {
@@ -185,3 +187,5 @@ transport_bounds run_decided(const method_decision& decision, const transport_pr
   bounds.note = reason + "; " + bounds.note;
   return bounds;
 }
+
+}  // namespace otbounds

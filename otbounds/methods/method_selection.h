@@ -14,6 +14,8 @@
 #include "otbounds/methods/progress_meter.h"
 #include "otbounds/problem/transport_problem.h"
 
+namespace otbounds {
+
 // What the command line asks for.
 struct method_request {
   const method_entry* method = nullptr;  // nullptr: auto
@@ -45,5 +47,7 @@ method_decision decide_method(const transport_problem& problem, const method_req
 // gives no finite bound). The note starts with the decision's reason.
 transport_bounds run_decided(const method_decision& decision, const transport_problem& problem,
                              const std::string& lp_file, lp_outcome& lp, progress_meter& progress);
+
+}  // namespace otbounds
 
 #endif

@@ -7,6 +7,8 @@
 #include "otbounds/methods/monotone_method.h"
 #include "otbounds/methods/refine_method.h"
 
+namespace otbounds {
+
 namespace {
 
 constexpr double kNoTolerance = NAN;
@@ -140,3 +142,5 @@ int largest_cell_count(const method_entry& m, const transport_problem& problem) 
   return static_cast<int>(
       std::min<double>(kMaxCells, std::floor(std::sqrt(m.cell_records / records))));
 }
+
+}  // namespace otbounds

@@ -15,6 +15,8 @@
 #include "otbounds/problem/transport_problem.h"
 #include "otbounds/proofs/coupling_proof.h"
 
+namespace otbounds {
+
 // Smallest and largest accepted number of cells per marginal: the grid keeps n^2
 // cost enclosures.
 constexpr int kMinCells = 1;
@@ -81,5 +83,7 @@ std::string method_names(bool last_or);
 // The largest n whose n^2 cost evaluations stay within the entry's budget for this
 // cost (kMaxCells when it has none).
 int largest_cell_count(const method_entry& m, const transport_problem& problem);
+
+}  // namespace otbounds
 
 #endif

@@ -10,6 +10,8 @@
 #include "otbounds/methods/separable_cost.h"
 #include "otbounds/problem/distribution.h"
 
+namespace otbounds {
+
 // Why the refinement's result holds: every piece's enclosure holds
 // (comonotone_integrand.h), the pieces always cover [0, 1] exactly once (a split
 // replaces a piece by its two halves), and the total is their outward-rounded sum.
@@ -266,3 +268,5 @@ transport_bounds monotone_bounds(const transport_problem& problem, double tol,
   progress.finish();
   return result;
 }
+
+}  // namespace otbounds

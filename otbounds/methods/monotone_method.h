@@ -9,6 +9,8 @@
 #include "otbounds/methods/transport_bounds.h"
 #include "otbounds/problem/transport_problem.h"
 
+namespace otbounds {
+
 // A cost of the form c(x, y) = h(x + y_sign * y + shift), h a formula in t.
 struct difference_form {
   expression h;
@@ -27,5 +29,7 @@ struct difference_form {
 transport_bounds monotone_bounds(const transport_problem& problem, double tol,
                                  progress_meter& progress, int max_pieces = 1 << 20,
                                  const difference_form* form = nullptr);
+
+}  // namespace otbounds
 
 #endif

@@ -1,5 +1,7 @@
 #include "otbounds/methods/phase_clock.h"
 
+namespace otbounds {
+
 phase_clock::phase_clock(std::vector<phase_time>& into) : into_(into) {}
 
 void phase_clock::start(const std::string& name) {
@@ -14,3 +16,5 @@ void phase_clock::stop() {
   into_.push_back({running_, seconds});
   running_.clear();
 }
+
+}  // namespace otbounds

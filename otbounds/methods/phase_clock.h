@@ -10,6 +10,8 @@
 
 #include "otbounds/methods/transport_bounds.h"
 
+namespace otbounds {
+
 class phase_clock {
  public:
   // Appends the phases it times to into, which must outlive the clock.
@@ -26,5 +28,7 @@ class phase_clock {
   std::string running_;  // empty: no phase running
   clock_type::time_point since_;
 };
+
+}  // namespace otbounds
 
 #endif

@@ -11,6 +11,8 @@
 
 #include "interval/interval.h"
 
+namespace otbounds {
+
 class progress_meter {
  public:
   virtual ~progress_meter() = default;
@@ -29,5 +31,7 @@ class progress_meter {
   // and returns the best enclosure it has, saying so in its note.
   virtual double seconds_left() const { return std::numeric_limits<double>::infinity(); }
 };
+
+}  // namespace otbounds
 
 #endif

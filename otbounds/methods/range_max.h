@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <vector>
 
+namespace otbounds {
+
 class range_max {
  public:
   explicit range_max(const std::vector<double>& values) {
@@ -29,5 +31,7 @@ class range_max {
  private:
   std::vector<std::vector<double>> table_;
 };
+
+}  // namespace otbounds
 
 #endif

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+namespace otbounds {
+
 namespace {
 
 // Pieces per half-cell on a hat where f - g changes sign: the mass enclosed there is
@@ -126,3 +128,5 @@ common_split split_common(const density_integral& f, const density_integral& g,
   }
   return out;
 }
+
+}  // namespace otbounds

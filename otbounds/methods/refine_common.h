@@ -15,6 +15,8 @@
 #include "otbounds/methods/refine_moments.h"
 #include "otbounds/problem/density_integral.h"
 
+namespace otbounds {
+
 struct common_split {
   interval moved;              // contains m'
   std::vector<hat_moments> x;  // the hat moments of mu' / m' (masses divided by m')
@@ -31,5 +33,7 @@ struct common_split {
 common_split split_common(const density_integral& f, const density_integral& g,
                           const std::vector<hat_moments>& mf, const std::vector<hat_moments>& mg,
                           int n);
+
+}  // namespace otbounds
 
 #endif

@@ -9,6 +9,8 @@
 
 using namespace expression_detail;
 
+namespace otbounds {
+
 namespace {
 
 bool is_variable(const std::vector<Node>& tree, int i, const char* name) {
@@ -84,3 +86,5 @@ interval refine_cost::at(cost_part part, const interval& x, const interval& y) c
   const interval xy[] = {x, y};
   return parts_[static_cast<std::size_t>(part)](xy);
 }
+
+}  // namespace otbounds

@@ -9,6 +9,8 @@
 #include "expression/expression.h"
 #include "interval/interval.h"
 
+namespace otbounds {
+
 enum class cost_part { value, dx, dy, dxx, dxy, dyy, dxxx, dxxy, dxyy, dyyy };
 
 // The parts of g kept for a cost |g| (written sqrt(sqr(g))).
@@ -43,5 +45,7 @@ class refine_cost {
   bool difference_only_ = false;
   std::vector<domain_detail::compiled_expression> operand_parts_;  // by operand_part
 };
+
+}  // namespace otbounds
 
 #endif

@@ -11,6 +11,8 @@
 #include "otbounds/methods/range_max.h"
 #include "otbounds/proofs/bounded.h"
 
+namespace otbounds {
+
 // Why v[i] bounds the violation.
 //
 // On a block X x Y of the node grid, phi(x) <= max of phi at the nodes in X and
@@ -331,3 +333,5 @@ std::vector<double> dual_violation(const refine_cost& cost, const std::vector<do
   for (std::thread& t : pool) t.join();
   return v;
 }
+
+}  // namespace otbounds

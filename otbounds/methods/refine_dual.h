@@ -8,6 +8,8 @@
 
 #include "otbounds/methods/refine_cost.h"
 
+namespace otbounds {
+
 // phi and psi hold the values at the nodes k / n (n = phi.size() - 1 = psi.size() - 1,
 // a power of two) of potentials that are linear between nodes. Returns v with n
 // entries, v[i] >= 0, such that phi(x) + psi(y) <= c(x, y) + v[i] for every x in
@@ -20,5 +22,7 @@ std::vector<double> dual_violation(
     const refine_cost& cost, const std::vector<double>& phi, const std::vector<double>& psi,
     double target, int threads,
     std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max());
+
+}  // namespace otbounds
 
 #endif

@@ -24,6 +24,8 @@
 
 using namespace lp_detail;
 
+namespace otbounds {
+
 // Why the enclosure [L, U] holds.
 //
 // Nodes x_k = k / n, k = 0 .. n, and hats h_k (1 at x_k, 0 at the other nodes,
@@ -459,3 +461,5 @@ transport_bounds refine_bounds(const transport_problem& problem, double tol,
   }
   return result;
 }
+
+}  // namespace otbounds

@@ -10,6 +10,8 @@
 #include "otbounds/methods/transport_bounds.h"
 #include "otbounds/problem/transport_problem.h"
 
+namespace otbounds {
+
 // Encloses the optimal-transport cost of a checked problem. The grid is doubled
 // (or enlarged as the observed widths predict) until the width is below tol or the
 // grid reaches max_nodes cells per marginal; the result is the intersection of the
@@ -18,5 +20,7 @@
 // that ends with a finite width above tol says so in its note, with that width.
 transport_bounds refine_bounds(const transport_problem& problem, double tol,
                                progress_meter& progress, int max_nodes = 8192);
+
+}  // namespace otbounds
 
 #endif

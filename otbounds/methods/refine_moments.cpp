@@ -14,6 +14,8 @@
 using namespace domain_detail;
 using namespace expression_detail;
 
+namespace otbounds {
+
 // Why the moments hold.
 //
 // On a half-cell [a, b] of length h next to the node x_k put x = a + h s with s in
@@ -149,3 +151,5 @@ std::vector<hat_moments> hat_moments_of(const expression& f, const std::string& 
   }
   return out;
 }
+
+}  // namespace otbounds

@@ -12,6 +12,8 @@
 #include "expression/expression.h"
 #include "interval/interval.h"
 
+namespace otbounds {
+
 struct hat_moments {
   interval mass;      // contains w_k = int h_k f
   interval mean;      // contains int h_k f (x - x_k) / w_k
@@ -25,5 +27,7 @@ struct hat_moments {
 // the ranges every probability on the hat's support has ([-1/n, 1/n], [0, 1/n^2],
 // [0, 1/n]).
 std::vector<hat_moments> hat_moments_of(const expression& f, const std::string& var, int n);
+
+}  // namespace otbounds
 
 #endif

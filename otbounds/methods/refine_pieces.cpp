@@ -5,6 +5,8 @@
 
 #include "otbounds/proofs/bounded.h"
 
+namespace otbounds {
+
 namespace {
 
 // Sub-intervals per half-cell: the box-by-box bound exceeds the product's cost by
@@ -64,3 +66,5 @@ double product_cost_by_pieces(const refine_cost& cost, const std::vector<hat_pie
   }
   return upper_end(floor + sum);
 }
+
+}  // namespace otbounds

@@ -11,6 +11,8 @@
 #include "otbounds/methods/refine_moments.h"
 #include "otbounds/problem/density_integral.h"
 
+namespace otbounds {
+
 // Sub-intervals of each hat's support, with an upper bound of the probability that
 // the hat piece h_k f / w_k gives each.
 class hat_pieces {
@@ -36,5 +38,7 @@ class hat_pieces {
 // (sup c(a x b) - c0). +inf where an enclosure of the cost is unbounded.
 double product_cost_by_pieces(const refine_cost& cost, const std::vector<hat_pieces::piece>& px,
                               const std::vector<hat_pieces::piece>& py);
+
+}  // namespace otbounds
 
 #endif

@@ -11,6 +11,8 @@
 
 using namespace lp_detail;
 
+namespace otbounds {
+
 namespace {
 
 // A coarse arc (I, J) brings the fine arcs (i, j) with |i - 2I|, |j - 2J| <= kReach.
@@ -229,3 +231,5 @@ std::vector<plan_arc> cheapest_plan(const std::vector<std::pair<std::size_t, std
   }
   return flows;
 }
+
+}  // namespace otbounds

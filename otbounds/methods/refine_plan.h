@@ -11,6 +11,8 @@
 
 #include "otbounds/methods/refine_cost.h"
 
+namespace otbounds {
+
 struct plan_arc {
   std::size_t i, j;
   std::int64_t flow;  // in units of 1 / kNetworkMassTotal, positive
@@ -43,5 +45,7 @@ std::vector<plan_arc> cheapest_plan(const std::vector<std::pair<std::size_t, std
                                     const std::vector<double>& costs,
                                     const std::vector<std::int64_t>& ka,
                                     const std::vector<std::int64_t>& kb);
+
+}  // namespace otbounds
 
 #endif

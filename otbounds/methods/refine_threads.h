@@ -13,6 +13,8 @@
 
 #include "otbounds/methods/refine_cost.h"
 
+namespace otbounds {
+
 // A number of threads that replaces the machine's while positive (0: the machine's).
 inline std::atomic<int>& refine_thread_setting() {
   static std::atomic<int> threads{0};
@@ -56,5 +58,7 @@ void for_rows(std::size_t rows, const refine_cost& cost, Body body) {
   work();
   for (std::thread& t : pool) t.join();
 }
+
+}  // namespace otbounds
 
 #endif

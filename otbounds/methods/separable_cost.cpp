@@ -11,6 +11,8 @@
 
 using namespace expression_detail;
 
+namespace otbounds {
+
 namespace {
 
 // Bit 1: x occurs under the node; bit 2: y does.
@@ -122,3 +124,5 @@ interval separable_value(const transport_problem& problem) {
   return along_x.mass(0.0, 1.0, width, pieces) + along_y.mass(0.0, 1.0, width, pieces) -
          cost.Evalue(corner);
 }
+
+}  // namespace otbounds

@@ -8,6 +8,8 @@
 #include "interval/interval.h"
 #include "otbounds/problem/transport_problem.h"
 
+namespace otbounds {
+
 // True when the cost is, through sums, differences, negations, and products and
 // quotients by parts without variables, made of parts each in x alone or in y
 // alone: then c(x, y) = c(x, 0) + c(0, y) - c(0, 0) wherever it is defined.
@@ -17,5 +19,7 @@ bool separable(const expression& cost);
 // int c(x, 0) dmu + int c(0, y) dnu - c(0, 0), which is the cost of every coupling
 // (the masses are 1), by the densities' validated quadrature.
 interval separable_value(const transport_problem& problem);
+
+}  // namespace otbounds
 
 #endif

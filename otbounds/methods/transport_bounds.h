@@ -9,6 +9,8 @@
 
 #include "interval/interval.h"
 
+namespace otbounds {
+
 struct phase_time {
   std::string name;
   double seconds;
@@ -27,5 +29,7 @@ struct transport_bounds {
   std::string unbounded_why;
   std::vector<phase_time> phases;
 };
+
+}  // namespace otbounds
 
 #endif

@@ -6,6 +6,8 @@
 
 #include "otbounds/plane/site_grid.h"
 
+namespace otbounds {
+
 // Calls settled(bx, by) for the pair of block bx of xs and block by of ys; when it
 // returns false, the pair is split (or, for two single sites, single(x site,
 // y site) is called). Every pair of sites under (bx, by) is either under a settled
@@ -30,5 +32,7 @@ void visit_block_pairs(const block_tree& xs, int bx, const block_tree& ys, int b
       visit_block_pairs(xs, bx, ys, y.first_child + c, settled, single);
   }
 }
+
+}  // namespace otbounds
 
 #endif

@@ -9,6 +9,8 @@
 
 using namespace domain_detail;
 
+namespace otbounds {
+
 namespace {
 
 bool finite(const interval& v) {
@@ -182,3 +184,5 @@ std::string prove_defined_on_cube(const std::vector<Node>& tree,
   }
   return std::string();
 }
+
+}  // namespace otbounds

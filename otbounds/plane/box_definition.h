@@ -13,6 +13,8 @@
 #include "expression/node.h"
 #include "interval/interval.h"
 
+namespace otbounds {
+
 // Evaluates the whole tree once with names[k] in box[k] (other names read as
 // [0, 0]) and returns the empty string when every record is proved defined and
 // finite there, else a short reason. Exponents are read as whole constants (the
@@ -30,5 +32,7 @@ std::string box_definition_fault(const std::vector<Node>& tree,
 std::string prove_defined_on_cube(const std::vector<Node>& tree,
                                   const std::vector<std::string>& names, int depth_per_side,
                                   long max_boxes);
+
+}  // namespace otbounds
 
 #endif

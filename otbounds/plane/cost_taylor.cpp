@@ -7,6 +7,8 @@
 
 using namespace domain_detail;
 
+namespace otbounds {
+
 cost_taylor::cost_taylor(const expression& cost, int threads) {
   const std::vector<std::string>& names = plane_cost_variables();
   compiled_set set;
@@ -57,3 +59,5 @@ hessian4 cost_taylor::hessian(int thread, const box4& box) const {
   }
   return h;
 }
+
+}  // namespace otbounds

@@ -10,6 +10,8 @@
 #include "expression/expression.h"
 #include "interval/interval.h"
 
+namespace otbounds {
+
 // The ten second derivatives of a function of z = (x1, x2, y1, y2), d2/dz_a dz_b
 // for a <= b, in the order (0,0), (0,1), (0,2), (0,3), (1,1), (1,2), ...
 using hessian4 = std::array<interval, 10>;
@@ -41,5 +43,7 @@ class cost_taylor {
   std::vector<compiled_set> copies_;
   bool available_ = false;
 };
+
+}  // namespace otbounds
 
 #endif

@@ -5,6 +5,8 @@
 
 #include "otbounds/plane/plane_threads.h"
 
+namespace otbounds {
+
 namespace {
 
 // A polynomial in the centred coordinate t of one axis, t^i with coefficient c[i].
@@ -95,3 +97,5 @@ hat_moments enclose_hat_moments(const plane_density& density, int m) {
   out.cell_mass = std::move(cell_mass);
   return out;
 }
+
+}  // namespace otbounds

@@ -9,6 +9,8 @@
 #include "interval/interval.h"
 #include "otbounds/plane/plane_density.h"
 
+namespace otbounds {
+
 // For node k at p (index r * (m + 1) + s, p = (r, s) / m) with hat function w_k
 // (1 at p, 0 at every other node, bilinear on each cell; the hats sum to 1):
 // mass[k] encloses int w_k f, first[k][a] int w_k (x_a - p_a) f, second[k]
@@ -24,5 +26,7 @@ struct hat_moments {
 // Every enclosure is the sum over the node's cells of the moments of plane_density
 // (the same numbers for any number of threads).
 hat_moments enclose_hat_moments(const plane_density& density, int m);
+
+}  // namespace otbounds
 
 #endif

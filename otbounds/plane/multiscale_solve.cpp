@@ -9,6 +9,8 @@
 
 using namespace lp_detail;
 
+namespace otbounds {
+
 namespace {
 
 // The solver's clamp of a scaled cost, as lp/ documents it.
@@ -192,3 +194,5 @@ std::vector<transport_arc> refined_arcs(const level_plan& coarse, const site_gri
   unique_arcs(arcs);
   return arcs;
 }
+
+}  // namespace otbounds

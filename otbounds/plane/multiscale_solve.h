@@ -13,6 +13,8 @@
 #include "lp/detail/network_simplex.h"
 #include "otbounds/plane/site_grid.h"
 
+namespace otbounds {
+
 // The costs of a level's programme, as the method defines them. Both functions are
 // called from several threads at once, each with its own thread number (below
 // plane_thread_count()), and must give the same value for the same arguments.
@@ -65,5 +67,7 @@ std::vector<lp_detail::transport_arc> refined_arcs(const level_plan& coarse,
 
 // Sorts and removes repeated arcs.
 void unique_arcs(std::vector<lp_detail::transport_arc>& arcs);
+
+}  // namespace otbounds
 
 #endif

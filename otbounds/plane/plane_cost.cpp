@@ -6,6 +6,8 @@
 
 using namespace domain_detail;
 
+namespace otbounds {
+
 plane_cost::plane_cost(const expression& cost, int threads)
     : copies_(static_cast<std::size_t>(threads),
               compiled_expression(cost, plane_cost_variables())) {
@@ -30,3 +32,5 @@ interval plane_cost::over(int thread, const std::array<interval, 2>& x,
   const interval c = copies_[static_cast<std::size_t>(thread)](box);
   return c.isEmpty() ? interval::entire() : c;
 }
+
+}  // namespace otbounds

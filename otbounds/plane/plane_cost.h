@@ -10,6 +10,8 @@
 #include "expression/expression.h"
 #include "interval/interval.h"
 
+namespace otbounds {
+
 class plane_cost {
  public:
   plane_cost(const expression& cost, int threads);
@@ -26,5 +28,7 @@ class plane_cost {
   std::vector<domain_detail::compiled_expression> copies_;
   interval range_;
 };
+
+}  // namespace otbounds
 
 #endif

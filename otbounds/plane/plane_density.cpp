@@ -7,6 +7,8 @@
 
 using namespace domain_detail;
 
+namespace otbounds {
+
 namespace {
 
 constexpr int kMaxOrder = 4;
@@ -121,3 +123,5 @@ plane_moments plane_density::moments(double a1, double b1, double a2, double b2,
   }
   return m;
 }
+
+}  // namespace otbounds

@@ -13,6 +13,8 @@
 #include "expression/expression.h"
 #include "interval/interval.h"
 
+namespace otbounds {
+
 // The highest power of each centred coordinate in a moment.
 constexpr int kMomentPower = 3;
 // moment[p][q] encloses the integral of f(x) (x1 - c1)^p (x2 - c2)^q over the
@@ -51,5 +53,7 @@ class plane_density {
   interval inverse_mass_;
   bool scaling_ = false;
 };
+
+}  // namespace otbounds
 
 #endif

@@ -19,6 +19,8 @@
 
 using namespace lp_detail;
 
+namespace otbounds {
+
 // Why the enclosure [L, U] holds.
 //
 // Cut the square into cells X_k (for x) and Y_l (for y); M_k and N_l enclose the
@@ -229,3 +231,5 @@ transport_bounds plane_grid_bounds(const plane_problem& problem, double tol,
   progress.finish();
   return result;
 }
+
+}  // namespace otbounds

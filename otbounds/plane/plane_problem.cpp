@@ -19,6 +19,8 @@
 using namespace domain_detail;
 using namespace expression_detail;
 
+namespace otbounds {
+
 namespace {
 
 // A density is proved bounded and not negative on squares down to side 2^-kDepth.
@@ -224,3 +226,5 @@ std::string load_plane_problem(const plane_texts& texts, plane_problem& out, boo
   }
   return fault;
 }
+
+}  // namespace otbounds

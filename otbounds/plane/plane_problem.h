@@ -9,6 +9,8 @@
 #include "expression/expression.h"
 #include "interval/interval.h"
 
+namespace otbounds {
+
 // The default problem: the uniform density to a product density, under the
 // squared distance. Both are products and the cost is a sum over the axes, so the
 // exact cost is twice that of the one-dimensional problem on each axis.
@@ -50,5 +52,7 @@ inline const std::vector<std::string>& plane_cost_variables() {
   static const std::vector<std::string> names{"x1", "x2", "y1", "y2"};
   return names;
 }
+
+}  // namespace otbounds
 
 #endif

@@ -21,6 +21,8 @@
 
 using namespace lp_detail;
 
+namespace otbounds {
+
 // Why the enclosure [L, U] holds.
 //
 // The grid has m x m cells A of side h and nodes p_k, each with its hat function
@@ -492,3 +494,5 @@ bool plane_refine_suits(const plane_problem& problem) {
   }
   return true;
 }
+
+}  // namespace otbounds

@@ -10,6 +10,8 @@
 #include "otbounds/methods/transport_bounds.h"
 #include "otbounds/plane/plane_problem.h"
 
+namespace otbounds {
+
 // Encloses the transport cost of a checked problem. The cells per side double
 // from 8 until the width is at most tol or the next grid would pass max_cells
 // cells per side; the result is the intersection of every grid's enclosure, so it
@@ -21,5 +23,7 @@ transport_bounds plane_refine_bounds(const plane_problem& problem, double tol,
 // finite on every box of a cover of the 4-cube by 2^4 boxes: refine then narrows
 // at second order everywhere. (It still encloses for any other cost.)
 bool plane_refine_suits(const plane_problem& problem);
+
+}  // namespace otbounds
 
 #endif

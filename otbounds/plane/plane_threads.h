@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+namespace otbounds {
+
 // Threads to use: the machine's, from 1 to 8.
 inline int plane_thread_count() {
   const unsigned hw = std::thread::hardware_concurrency();
@@ -32,5 +34,7 @@ void run_tasks(std::size_t tasks, Body body) {
   work(0);
   for (std::thread& t : pool) t.join();
 }
+
+}  // namespace otbounds
 
 #endif

@@ -4,6 +4,8 @@
 #include <limits>
 #include <utility>
 
+namespace otbounds {
+
 block_tree::block_tree(const site_grid& grid) : grid_(grid) {
   blocks_.reserve(2 * grid.size());
   blocks_.push_back({0, grid.n, 0, grid.n, -1, 0});
@@ -67,3 +69,5 @@ std::array<interval, 2> block_tree::box(int b) const {
   const site_block& k = blocks_[static_cast<std::size_t>(b)];
   return {grid_.span(k.r0, k.r1), grid_.span(k.s0, k.s1)};
 }
+
+}  // namespace otbounds

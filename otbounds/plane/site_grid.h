@@ -11,6 +11,8 @@
 
 #include "interval/interval.h"
 
+namespace otbounds {
+
 struct site_grid {
   int n = 1;           // sites per side
   double step = 1.0;   // the side of a cell
@@ -56,5 +58,7 @@ class block_tree {
   site_grid grid_;
   std::vector<site_block> blocks_;  // the root first
 };
+
+}  // namespace otbounds
 
 #endif

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace otbounds {
+
 namespace {
 
 // MPFR holds the double exactly at 53 bits and rounds only when it prints.
@@ -53,3 +55,5 @@ std::string decimal_bracket(const interval& v, int digits) {
   out += ']';
   return out;
 }
+
+}  // namespace otbounds

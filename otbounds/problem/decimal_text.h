@@ -7,6 +7,8 @@
 
 #include "interval/interval.h"
 
+namespace otbounds {
+
 // v in decimal with the given number of significant digits (1 to 17), rounded
 // toward -inf (down) or +inf (up): the printed number is <= v, or >= v. Infinite
 // values print as "-inf"/"inf".
@@ -20,5 +22,7 @@ int digits_for(double lo, double hi);
 // "[lo, hi]": the lower end of v printed down, the upper end up, with the given
 // number of significant digits each; the printed interval contains v.
 std::string decimal_bracket(const interval& v, int digits);
+
+}  // namespace otbounds
 
 #endif

@@ -12,6 +12,8 @@
 
 using namespace domain_detail;
 
+namespace otbounds {
+
 namespace {
 
 // Highest derivative built; the remainder term of the expansion uses it.
@@ -202,3 +204,5 @@ interval density_integral::mass(double a, double b, double width_per_unit, int m
   for (const piece& p : pieces) total += p.m;
   return total;
 }
+
+}  // namespace otbounds

@@ -12,6 +12,8 @@
 #include "expression/expression.h"
 #include "interval/interval.h"
 
+namespace otbounds {
+
 class density_integral {
  public:
   // The density f divided by a number in mass (by 1 unless given), a function of
@@ -65,5 +67,7 @@ class density_integral {
   interval inverse_mass_;  // 1 / mass, outward rounded
   bool scaling_ = false;   // false: mass is exactly 1 and nothing is scaled
 };
+
+}  // namespace otbounds
 
 #endif

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace otbounds {
+
 namespace {
 
 // Newton steps in doubles that move the first guess close to the quantile; the
@@ -113,3 +115,5 @@ interval distribution::quantile(double t) const {
   }
   return interval(lo, hi);
 }
+
+}  // namespace otbounds

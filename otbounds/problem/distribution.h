@@ -9,6 +9,8 @@
 #include "interval/interval.h"
 #include "otbounds/problem/density_integral.h"
 
+namespace otbounds {
+
 class distribution {
  public:
   // Encloses F at the 2^levels + 1 points k / 2^levels once; f must not be
@@ -28,5 +30,7 @@ class distribution {
   double cells_;                      // 2^levels, the number of grid cells
   std::vector<interval> cumulative_;  // F(k / cells_), k = 0 .. cells_
 };
+
+}  // namespace otbounds
 
 #endif

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 
+namespace otbounds {
+
 namespace {
 
 bool digit(char c) {
@@ -68,3 +70,5 @@ std::vector<std::string> inexact_constants(const std::string& text) {
   }
   return found;
 }
+
+}  // namespace otbounds

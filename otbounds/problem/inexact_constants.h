@@ -8,9 +8,13 @@
 #include <string>
 #include <vector>
 
+namespace otbounds {
+
 // The numbers of text, as the scanner reads them (digits, an optional fraction, an
 // optional exponent; digits inside a name are part of the name), whose decimal
 // value is not a double, in the order they appear, each once.
 std::vector<std::string> inexact_constants(const std::string& text);
+
+}  // namespace otbounds
 
 #endif

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace otbounds {
+
 namespace {
 
 constexpr std::size_t kHead = 40;
@@ -109,3 +111,5 @@ std::string quoted(const std::string& text) {
   }
   return out;
 }
+
+}  // namespace otbounds

@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace otbounds {
+
 // Texts of at most this many bytes are quoted whole.
 constexpr std::size_t kLongestQuoted = 60;
 
@@ -25,5 +27,7 @@ std::string cut(const std::string& text);
 // in bytes of the text as given: "2*x*1*1*...*1*1*1" (16001 characters). Escaped
 // as above.
 std::string quoted(const std::string& text);
+
+}  // namespace otbounds
 
 #endif

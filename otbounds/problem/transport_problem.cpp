@@ -22,6 +22,8 @@
 using namespace domain_detail;
 using namespace expression_detail;
 
+namespace otbounds {
+
 namespace {
 
 // Pieces of [0, 1] used at most to prove that a density is bounded and not
@@ -313,3 +315,5 @@ std::string load_problem(const problem_texts& texts, transport_problem& out, boo
   }
   return fault;
 }
+
+}  // namespace otbounds

@@ -9,6 +9,8 @@
 #include "expression/expression.h"
 #include "interval/interval.h"
 
+namespace otbounds {
+
 struct problem_texts {
   std::string mu = "1";
   std::string nu = "(3/2)*(-(y^2)+1)";
@@ -64,5 +66,7 @@ bool parse_completely(const std::string& text, expression& out);
 // parse_completely(text, out), and the message for a text it refuses (the quoted
 // text, "is not a formula of the expression language"), or the empty string.
 std::string formula_fault(const std::string& text, expression& out);
+
+}  // namespace otbounds
 
 #endif

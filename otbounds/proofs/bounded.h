@@ -6,6 +6,8 @@
 
 #include "interval/interval.h"
 
+namespace otbounds {
+
 // True when v is a non-empty interval with two finite ends: only then does it say
 // how large the value it encloses is.
 inline bool bounded(const interval& v) {
@@ -20,5 +22,7 @@ inline double upper_end(const interval& v) {
 inline double lower_end(const interval& v) {
   return v.isEmpty() || std::isnan(v.inf()) ? -INFINITY : v.inf();
 }
+
+}  // namespace otbounds
 
 #endif

@@ -19,6 +19,8 @@
 using namespace domain_detail;
 using namespace expression_detail;
 
+namespace otbounds {
+
 // Why a proved verdict holds (convex case; the concave one is the same for -h).
 // On a closed piece T where each operand u of an absolute value has a known sign,
 // sqrt(sqr(u)) = |u| = +-u, so h equals the branch b of that sign pattern on all
@@ -364,3 +366,5 @@ convexity_outcome prove_shape(const expression& h, curvature shape, double lo, d
   const convexity_outcome power = power_shape(h, shape, lo, hi);
   return power.verdict == sign_verdict::proved ? power : piecewise;
 }
+
+}  // namespace otbounds

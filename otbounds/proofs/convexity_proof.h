@@ -8,6 +8,8 @@
 #include "expression/expression.h"
 #include "otbounds/proofs/sign_proof.h"
 
+namespace otbounds {
+
 enum class curvature { convex, concave };
 
 struct convexity_outcome {
@@ -34,5 +36,7 @@ struct convexity_outcome {
 // u changes sign on [lo, hi]. h is not changed.
 convexity_outcome prove_shape(const expression& h, curvature shape, double lo, double hi,
                               int max_pieces = 20000);
+
+}  // namespace otbounds
 
 #endif

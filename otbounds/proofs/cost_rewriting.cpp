@@ -10,6 +10,8 @@
 using namespace domain_detail;
 using namespace expression_detail;
 
+namespace otbounds {
+
 namespace {
 
 // Appends a node of kind k with the given operands to tree; returns its position.
@@ -315,3 +317,5 @@ expression scaled_down(const expression& e, int k) {
   append(tree, Kind::Product, factor, root);
   return from_tree(tree, root_of(tree));
 }
+
+}  // namespace otbounds

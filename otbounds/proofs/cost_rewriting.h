@@ -10,6 +10,8 @@
 
 #include "expression/expression.h"
 
+namespace otbounds {
+
 // The expression e with every occurrence of the variable var replaced by 1 - var:
 // its value at var = v is e's value at 1 - v, and so is every enclosure of it, as
 // interval evaluation of 1 - var encloses 1 - v. e is not changed.
@@ -56,5 +58,7 @@ expression branch(const expression& e, const std::vector<int>& at, const std::ve
 // e times 2^-k (k >= 0) as one more product with a constant at the root: its
 // enclosures are e's times 2^-k, exact but for underflow, which rounds outward.
 expression scaled_down(const expression& e, int k);
+
+}  // namespace otbounds
 
 #endif

@@ -16,6 +16,8 @@
 using namespace domain_detail;
 using namespace expression_detail;
 
+namespace otbounds {
+
 // Why the difference proof suffices. Let x < x', y < y' in [0, 1] and
 // a = x - y', b = x' - y. Then x - y and x' - y' both lie in [a, b] and
 // (x - y) + (x' - y') = a + b, so for h convex on [-1, 1]
@@ -177,3 +179,5 @@ coupling_proof prove_by_difference(const expression& cost, coupling kind) {
   }
   return {false, ""};
 }
+
+}  // namespace otbounds

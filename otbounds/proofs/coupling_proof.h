@@ -7,6 +7,8 @@
 
 #include "expression/expression.h"
 
+namespace otbounds {
+
 enum class coupling { comonotone, antitone };
 
 struct coupling_proof {
@@ -28,5 +30,7 @@ coupling_proof prove_by_mixed_derivative(const expression& cost, coupling kind);
 // in opposite directions, concave when in the same one (comonotone), or the
 // reverse (antitone). cost is not changed.
 coupling_proof prove_by_difference(const expression& cost, coupling kind);
+
+}  // namespace otbounds
 
 #endif

@@ -13,6 +13,8 @@
 using namespace domain_detail;
 using namespace expression_detail;
 
+namespace otbounds {
+
 namespace {
 
 bool holds_zero(const interval& v) {
@@ -169,3 +171,5 @@ std::string prove_defined(const std::vector<Node>& tree, definition_region regio
   }
   return std::string();
 }
+
+}  // namespace otbounds

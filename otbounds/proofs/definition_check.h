@@ -13,6 +13,8 @@
 #include "expression/node.h"
 #include "interval/interval.h"
 
+namespace otbounds {
+
 // Evaluates the whole tree once over x in bx, y in by (other names read as
 // [0, 0]) and returns the empty string when every node is proved defined and
 // finite there, else a short reason ("a square root of a number that may be
@@ -45,5 +47,7 @@ enum class definition_region { square, x_side, y_side };
 std::string prove_defined(const std::vector<Node>& tree, definition_region region,
                           int depth_per_side, long max_boxes, bool* undefined = nullptr,
                           interval* range = nullptr);
+
+}  // namespace otbounds
 
 #endif

@@ -5,6 +5,8 @@
 
 using namespace expression_detail;
 
+namespace otbounds {
+
 namespace {
 
 // How many times the rule of a kind copies each operand at most: none for sums,
@@ -75,3 +77,5 @@ std::optional<expression> derivative_within(const expression& e, const std::stri
   if (d.tree.empty()) return std::nullopt;
   return d;
 }
+
+}  // namespace otbounds

@@ -10,6 +10,8 @@
 
 #include "expression/expression.h"
 
+namespace otbounds {
+
 // Records a derivative may hold before simplification; beyond this a derivative is
 // not built. Simplification takes about a second at this size on the worst
 // shapes met (long sums of products with a zero factor), and grows faster than
@@ -23,5 +25,7 @@ double derivative_size_bound(const std::vector<Node>& tree);
 // The derivative of e by var, simplified, or nothing when its size bound exceeds
 // kLargestRawDerivative or the result is empty. e is not changed.
 std::optional<expression> derivative_within(const expression& e, const std::string& var);
+
+}  // namespace otbounds
 
 #endif

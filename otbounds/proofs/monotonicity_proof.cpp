@@ -13,6 +13,8 @@
 using namespace domain_detail;
 using namespace expression_detail;
 
+namespace otbounds {
+
 // Why a proved direction holds. On each closed piece P of the cover, e is
 // C^infinity near P, so the formula of de/dvar is its derivative on P and its
 // enclosure over P holds at every point: de/dvar >= 0 on P makes e non-decreasing
@@ -61,3 +63,5 @@ int prove_monotone(const expression& e, const std::string& var, int max_pieces) 
   }
   return 0;
 }
+
+}  // namespace otbounds

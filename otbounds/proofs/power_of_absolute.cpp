@@ -11,6 +11,8 @@
 
 using namespace domain_detail;
 
+namespace otbounds {
+
 namespace {
 
 const Node& node(const std::vector<Node>& tree, int i) {
@@ -183,3 +185,5 @@ std::optional<power_of_absolute> read_within(const std::vector<Node>& tree, int 
 std::optional<power_of_absolute> read_power_of_absolute(const std::vector<Node>& tree, int i) {
   return read_within(tree, i, 0);
 }
+
+}  // namespace otbounds

@@ -12,6 +12,8 @@
 
 #include "expression/node.h"
 
+namespace otbounds {
+
 struct power_of_absolute {
   int sign;      // s
   double power;  // p, exact: sums and products of halves and whole numbers
@@ -29,5 +31,7 @@ struct power_of_absolute {
 // numbers up to 64 that build it are exact in doubles, and a test such as p >= 1
 // is a test on the true exponent. tree is not changed.
 std::optional<power_of_absolute> read_power_of_absolute(const std::vector<Node>& tree, int i);
+
+}  // namespace otbounds
 
 #endif

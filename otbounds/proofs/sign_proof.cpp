@@ -15,6 +15,8 @@
 using namespace domain_detail;
 using namespace expression_detail;
 
+namespace otbounds {
+
 namespace {
 
 // Records evaluated at most by the proof.
@@ -132,3 +134,5 @@ sign_outcome prove_mixed_derivative_nonpositive(const expression& cost, int max_
   }
   return {sign_verdict::proved, boxes};
 }
+
+}  // namespace otbounds

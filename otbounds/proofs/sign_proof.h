@@ -5,6 +5,8 @@
 
 #include "expression/expression.h"
 
+namespace otbounds {
+
 enum class sign_verdict {
   proved,     // the enclosure of d2c/dxdy is <= 0 on every piece of a cover of the square
   disproved,  // some box has an enclosure entirely above 0
@@ -25,5 +27,7 @@ struct sign_outcome {
 // derivative too large to build (derivative_size.h) leaves the verdict undecided.
 // cost is not changed.
 sign_outcome prove_mixed_derivative_nonpositive(const expression& cost, int max_boxes = 20000);
+
+}  // namespace otbounds
 
 #endif

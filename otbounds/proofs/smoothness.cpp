@@ -11,6 +11,8 @@
 using namespace domain_detail;
 using namespace expression_detail;
 
+namespace otbounds {
+
 namespace {
 
 bool away_from_zero(const interval& v) {
@@ -96,3 +98,5 @@ bool smooth_on(const std::vector<Node>& tree, const domain& box) {
   }
   return true;
 }
+
+}  // namespace otbounds

@@ -10,6 +10,8 @@
 #include "domain/domain.h"
 #include "expression/node.h"
 
+namespace otbounds {
+
 // True when every operation under the tree's root (its last node) is C^infinity on
 // a neighbourhood of box: divisors, arguments of sqrt and ln, and bases of
 // negative powers are enclosed away from 0 (and above 0 for sqrt and ln), tan
@@ -17,5 +19,7 @@
 // C^infinity near the box and its symbolic derivatives are its derivatives there.
 // False for an empty tree. Neither argument is changed.
 bool smooth_on(const std::vector<Node>& tree, const domain& box);
+
+}  // namespace otbounds
 
 #endif

@@ -1,7 +1,7 @@
 // The frames of Lohner's method: the orthonormal basis from the QR
 // factorisation, and the enclosure of its inverse against the exact inverse
 // (Gauss-Jordan elimination in 256-bit MPFR).
-#include "ode/matrix.h"
+#include "ode/detail/matrix.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,8 @@
 
 #include "interval/interval.h"
 #include "tests/support/exact.h"
+
+using namespace ode_detail;
 
 namespace {
 

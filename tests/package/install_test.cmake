@@ -6,8 +6,8 @@
 set(public_headers
     domain/domain.h domain/taylor.h expression/expression.h expression/node.h
     expression/node_kinds.h iboolean/iboolean.h interval/interval.h mesh/mesh.h monge/monge.h
-    ode/ode.h ode/cli.h ode/decimal.h ode/dual.h ode/integrator.h ode/matrix.h ode/options.h
-    ode/system.h ode/taylor_program.h)
+    ode/ode.h ode/cli.h ode/decimal.h ode/dual.h ode/integrator.h ode/system.h
+    ode/taylor_program.h)
 file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
 function(run_step)

@@ -14,7 +14,7 @@ cli_outcome run_cli(std::vector<std::string> args, bool err_terminal) {
   argv.push_back(nullptr);
   std::ostringstream out, err;
   const int status =
-      run_otbounds(static_cast<int>(args.size()), argv.data(), out, err, err_terminal);
+      otbounds::run_otbounds(static_cast<int>(args.size()), argv.data(), out, err, err_terminal);
   return {status, out.str(), err.str()};
 }
 

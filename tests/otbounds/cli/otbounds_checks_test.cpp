@@ -17,6 +17,8 @@
 #include "otbounds/cli/run.h"
 #include "tests/support/otbounds_cli.h"
 
+using namespace otbounds;
+
 namespace {
 
 // A closed form evaluated in 256-bit interval arithmetic; the doubles around it.

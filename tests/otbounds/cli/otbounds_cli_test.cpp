@@ -16,6 +16,8 @@
 #include "otbounds/cli/run.h"
 #include "otbounds/methods/method_table.h"
 
+using namespace otbounds;
+
 namespace {
 
 struct rejected_case {

@@ -17,6 +17,7 @@
 #include "tests/support/otbounds_cli.h"
 
 using namespace lp_detail;
+using namespace otbounds;
 
 namespace {
 

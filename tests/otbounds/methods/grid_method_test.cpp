@@ -11,6 +11,8 @@
 #include "otbounds/cli/progress_bar.h"
 #include "otbounds/problem/transport_problem.h"
 
+using namespace otbounds;
+
 namespace {
 
 struct large_grid_case {

@@ -16,6 +16,7 @@
 #include "otbounds/methods/method_table.h"
 
 using namespace lp_detail;
+using namespace otbounds;
 
 namespace {
 

@@ -13,6 +13,8 @@
 #include "otbounds/problem/transport_problem.h"
 #include "otbounds/proofs/sign_proof.h"
 
+using namespace otbounds;
+
 namespace {
 
 struct known_case {

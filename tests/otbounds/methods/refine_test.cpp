@@ -29,6 +29,8 @@
 #include "tests/support/exact.h"
 #include "tests/support/otbounds_cli.h"
 
+using namespace otbounds;
+
 namespace {
 
 exact q(double numerator, double denominator) {

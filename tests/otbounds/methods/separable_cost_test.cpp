@@ -13,6 +13,8 @@
 #include "otbounds/problem/transport_problem.h"
 #include "tests/support/exact.h"
 
+using namespace otbounds;
+
 namespace {
 
 transport_problem load(const char* mu, const char* nu, const char* cost) {

@@ -17,6 +17,8 @@
 #include "otbounds/plane/plane_problem.h"
 #include "otbounds/plane/plane_refine_method.h"
 
+using namespace otbounds;
+
 namespace {
 
 // Nodes and weights of the n-point Gauss-Legendre rule on [0, 1], by Newton's

@@ -22,6 +22,7 @@
 #include "otbounds/proofs/derivative_size.h"
 
 using namespace expression_detail;
+using namespace otbounds;
 
 namespace {
 

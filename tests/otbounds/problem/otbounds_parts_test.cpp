@@ -15,6 +15,8 @@
 #include "otbounds/problem/transport_problem.h"
 #include "otbounds/proofs/sign_proof.h"
 
+using namespace otbounds;
+
 namespace {
 
 expression parsed(const std::string& text) {

@@ -7,6 +7,8 @@
 
 #include "otbounds/problem/transport_problem.h"
 
+using namespace otbounds;
+
 namespace {
 
 TEST(OtboundsParseCheck, AcceptsCompleteFormulasOnly) {

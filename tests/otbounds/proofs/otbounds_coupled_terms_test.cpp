@@ -21,6 +21,7 @@
 #include "tests/support/otbounds_cli.h"
 
 using namespace domain_detail;
+using namespace otbounds;
 
 namespace {
 

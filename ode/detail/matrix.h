@@ -1,14 +1,16 @@
 // Small dense square matrices for the wrapping control of the integrator: point
 // matrices (doubles) for the coordinate frames, interval matrices for the
 // enclosures, and the two operations a QR-preconditioned mean-value step needs.
-#ifndef ODE_MATRIX_H
-#define ODE_MATRIX_H
+#ifndef ODE_DETAIL_MATRIX_H
+#define ODE_DETAIL_MATRIX_H
 
 #include <optional>
 #include <span>
 #include <vector>
 
 #include "interval/interval.h"
+
+namespace ode_detail {
 
 template <class T>
 struct square_matrix {
@@ -48,5 +50,7 @@ point_matrix orthonormal_basis(const point_matrix& a, std::span<const double> we
 // orthogonal: q^T corrected by the proven bound of (q^T q)^-1 - I. Nothing when
 // q^T q is not provably close enough to I for the bound (||I - q^T q|| < 1/2).
 std::optional<interval_matrix> inverse_of_orthogonal(const point_matrix& q);
+
+}  // namespace ode_detail
 
 #endif

@@ -1,10 +1,12 @@
 // The options of odebounds, read from its command line.
-#ifndef ODE_OPTIONS_H
-#define ODE_OPTIONS_H
+#ifndef ODE_DETAIL_OPTIONS_H
+#define ODE_DETAIL_OPTIONS_H
 
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace ode_detail {
 
 struct odebounds_options {
   std::vector<std::pair<std::string, std::string>> equations;  // (name, right-hand side)
@@ -22,5 +24,7 @@ struct odebounds_options {
 // out of range, no --eq, no --t). Values other than the order are not checked
 // here.
 std::string parse_options(int argc, char** argv, odebounds_options& o);
+
+}  // namespace ode_detail
 
 #endif

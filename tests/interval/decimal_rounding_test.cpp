@@ -1,6 +1,6 @@
 // Which side of its double a written number lies on, against MPFR's reading of
 // the same decimal.
-#include "expression/detail/decimal_rounding.h"
+#include "interval/detail/decimal_rounding.h"
 
 #include <gtest/gtest.h>
 #include <mpfr.h>
@@ -12,7 +12,7 @@
 
 #include "expression/expression.h"
 
-using namespace expression_detail;
+using namespace interval_detail;
 
 namespace {
 

@@ -1,13 +1,15 @@
-#include "expression/detail/decimal_rounding.h"
+#include "interval/detail/decimal_rounding.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
+#include <system_error>
 #include <utility>
 
-using namespace expression_detail;
+using namespace interval_detail;
 
 namespace {
 
@@ -164,7 +166,7 @@ bool small_decimal_side(const small_decimal& d, double value, int& side) {
 
 }  // namespace
 
-int expression_detail::decimal_rounding(std::string_view text, double value) {
+int interval_detail::decimal_rounding(std::string_view text, double value) {
   // Whole numbers of up to 15 digits are below 2^53: doubles, the common case.
   if (text.size() <= 15 && text.find_first_not_of("0123456789") == std::string_view::npos) {
     return 0;
@@ -186,4 +188,13 @@ int expression_detail::decimal_rounding(std::string_view text, double value) {
   if (w.exponent != d.exponent) return w.exponent > d.exponent ? 1 : -1;
   const int order = w.digits.compare(d.digits);
   return order == 0 ? 0 : (order > 0 ? 1 : -1);
+}
+
+double interval_detail::nearest_double(std::string_view text) {
+  double value = 0.0;
+  const auto [end, fault] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (fault != std::errc() || end != text.data() + text.size()) {
+    return std::strtod(std::string(text).c_str(), nullptr);
+  }
+  return value;
 }
