@@ -158,6 +158,45 @@ TEST(RefineCommon, SplitsOffTheCommonPart) {
 // ---------------------------------------------------------------------------
 // Cost parts and the shape test.
 
+TEST(RefineCost, TellsHowTheCostFollowsItsOneKink) {
+  struct kink_case {
+    const char* cost;
+    int sign;
+  };
+  const kink_case cases[] = {
+      {"sqrt(sqr(x*y-0.2))", 1},
+      {"(x+y+sqrt(sqr(x-y)))/2", 1},
+      {"x*y+sqrt(sqr(x-y))/(1+x*x)", 1},
+      {"-(sqrt(sqr(x-y)))", -1},
+      {"x*y-2*sqrt(sqr(x-y))", -1},
+      {"(x-2)*sqrt(sqr(x-y))", -1},
+      {"x*sqrt(sqr(x-y))", 0},  // x may be 0: no strict sign on the square
+      {"sqrt(sqr(x-y))+sqrt(sqr(x+y-1))", 0},
+      {"sin(sqrt(sqr(x-y)))", 0},
+      {"1/(2+sqrt(sqr(x-y)))", 0},
+      {"(x-y)^2", 0},
+  };
+  for (const kink_case& c : cases) {
+    SCOPED_TRACE(c.cost);
+    const refine_cost cost(parsed(c.cost));
+    ASSERT_EQ(cost.kink_sign(), c.sign);
+    if (c.sign == 0) continue;
+    // c = max(c+, c-) or min(c+, c-) at sample points, by the enclosures at points.
+    for (double x : {0.0, 0.3, 0.71, 1.0}) {
+      for (double y : {0.0, 0.25, 0.7, 1.0}) {
+        const interval at = cost.at(cost_part::value, interval(x), interval(y));
+        const interval plus = cost.branch_at(branch_part::plus, interval(x), interval(y));
+        const interval minus = cost.branch_at(branch_part::minus, interval(x), interval(y));
+        const interval expected =
+            c.sign > 0
+                ? interval(std::max(plus.inf(), minus.inf()), std::max(plus.sup(), minus.sup()))
+                : interval(std::min(plus.inf(), minus.inf()), std::min(plus.sup(), minus.sup()));
+        EXPECT_FALSE(at.intersect(expected).isEmpty()) << x << " " << y;
+      }
+    }
+  }
+}
+
 TEST(RefineCost, RecognisesCostsOfTheDifference) {
   struct shape_case {
     const char* cost;
@@ -192,6 +231,11 @@ TEST(RefineDual, BoundsTheViolationAtSamplePoints) {
       {"sqrt(sqr(x*y-0.2))", [](double x, double y) { return std::fabs(x * y - 0.2); }, 1.0},
       {"sqrt(sqr(cos(5*x)-y))", [](double x, double y) { return std::fabs(std::cos(5 * x) - y); },
        1.0},
+      // One kink off the root: c = max of two smooth branches, then the min of two.
+      {"(x+y+sqrt(sqr(x-y)))/2+x*y", [](double x, double y) { return std::max(x, y) + x * y; },
+       1.0},
+      {"x*y-2*sqrt(sqr(x-y*y+0.2))",
+       [](double x, double y) { return x * y - 2 * std::fabs(x - y * y + 0.2); }, 1.0},
       // Values of 1e12 are rounded at 1e-4, far above the target of 1e-6: the
       // search must still end (it went down to 2^40 pieces along x - y).
       {"1e12*sin(3*(x-y))", [](double x, double y) { return 1e12 * std::sin(3 * (x - y)); }, 1e12},
