@@ -62,6 +62,16 @@ namespace otbounds {
 // rest (mass 1 - s) in any way (cost at most M = sup c(B) >= c0): its cost is at
 // most s c0 + (1 - s) M <= s_lo c0 + (1 - s_lo) M. That matters for costs that
 // are not smooth on the diagonal, where the product coupling would cost O(sqrt h).
+// Where c has no bounded second derivatives on B, the product's cost is also
+// bounded box by box on sub-intervals of the two supports (refine_pieces.h).
+//
+// A second coupling for a cost of x - y alone: with s = min(f, g), mu = s + mu'
+// and nu = s + nu', mu' and nu' of the same mass m'. Keeping s in place costs
+// int c(t, t) s = c0 (1 - m'), c(t, t) = c0 = c(0, 0) for every t; mu' / m' and
+// nu' / m' are coupled as above on their own hats (refine_common.h) at a cost of
+// at most U'. The sum of the two is a coupling of mu and nu, so
+// OT <= c0 (1 - m') + m' U' for every m' in the enclosure of m'; U is the lesser
+// of the two couplings' bounds.
 
 namespace {
 
