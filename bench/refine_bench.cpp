@@ -18,14 +18,23 @@ namespace {
 // derivative, concave in |x - y|, and antitone.
 const char* const kCosts[] = {"sin(3*(x-y))", "sqrt(sqrt(sqr(x-y)))", "-((x-y)^2)"};
 
-transport_problem problem_for(benchmark::State& state) {
+// Kinks along curves that no coupling proof covers: two where the plan crosses the
+// kink, two where it runs along it (first order there).
+const char* const kKinks[] = {"sqrt(sqr(sqrt(sqr(x-y))-0.3))", "sqrt(sqr(cos(5*x)-y))",
+                              "sqrt(sqr((x-y)^2-0.09))", "sqrt(sqr(x*y-0.2))"};
+
+transport_problem problem_with(benchmark::State& state, const char* cost) {
   problem_texts texts;
-  texts.cost = kCosts[state.range(0)];
+  texts.cost = cost;
   transport_problem problem;
   const std::string fault = load_problem(texts, problem);
   if (!fault.empty()) state.SkipWithError(fault.c_str());
   state.SetLabel(texts.cost);
   return problem;
+}
+
+transport_problem problem_for(benchmark::State& state) {
+  return problem_with(state, kCosts[state.range(0)]);
 }
 
 void BM_Refine(benchmark::State& state) {
@@ -40,6 +49,23 @@ void BM_Refine(benchmark::State& state) {
   state.counters["width"] = width;
 }
 BENCHMARK(BM_Refine)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The whole method at its default time limit of 40 s and at most 8192 cells.
+void BM_RefineKink(benchmark::State& state) {
+  const transport_problem problem = problem_with(state, kKinks[state.range(0)]);
+  double width = 0.0;
+  int cells = 0;
+  for (auto _ : state) {
+    progress_bar quiet(nullptr, false, 40.0);
+    const transport_bounds r = refine_bounds(problem, 1e-5, quiet);
+    width = r.value.width();
+    cells = r.resolution;
+    benchmark::DoNotOptimize(width);
+  }
+  state.counters["width"] = width;
+  state.counters["cells"] = cells;
+}
+BENCHMARK(BM_RefineKink)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_GridNextToRefine(benchmark::State& state) {
   const transport_problem problem = problem_for(state);

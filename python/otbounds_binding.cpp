@@ -1,10 +1,12 @@
 // otbounds for the Python package (_otbounds.py): the program's options read from
-// an argument list, the run of the command line without its printing, and the
-// result as plain values. The run releases the GIL; a progress callable is called
-// with it held again.
+// an argument list, the run of the command line without its printing (either
+// dimension, under the program's time limit), and the result as plain values. The
+// run releases the GIL; a progress callable is called with it held again.
 #include <pybind11/functional.h>
 #include <pybind11/stl.h>
 
+#include <chrono>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -13,6 +15,7 @@
 #include "otbounds/cli/enclosure_run.h"
 #include "otbounds/cli/options.h"
 #include "otbounds/cli/report.h"
+#include "otbounds/plane/plane_problem.h"
 #include "otbounds/problem/transport_problem.h"
 #include "python/bindings.h"
 
@@ -28,6 +31,16 @@ namespace {
 class python_progress : public progress_meter {
  public:
   explicit python_progress(py::object callback) : callback_(std::move(callback)) {}
+
+  // The run's time limit ends seconds from now, as the program's bar keeps it.
+  void start_clock(double seconds) {
+    start_ = std::chrono::steady_clock::now();
+    seconds_ = seconds;
+  }
+  double seconds_left() const override {
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start_;
+    return seconds_ - spent.count();
+  }
 
   void show(const std::string& phase, double fraction) override {
     // As the bar: only when the whole percentage or the phase changes.
@@ -66,6 +79,8 @@ class python_progress : public progress_meter {
 
   py::object callback_;
   std::optional<py::error_already_set> failure_;
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  double seconds_ = std::numeric_limits<double>::infinity();
   std::string phase_;
   int percent_ = -1;
 };
@@ -84,7 +99,11 @@ py::dict run(const std::vector<std::string>& arguments, const py::object& progre
     py::gil_scoped_release release;
     std::lock_guard<std::mutex> hold(toolkit_state());
     fault = parse_options(static_cast<int>(args.size()), argv.data(), opts);
-    if (fault.empty()) outcome = enclosure_run(opts, meter);
+    if (fault.empty()) {
+      // The clock starts before the checks, so they count against the limit.
+      meter.start_clock(opts.time_limit);
+      outcome = enclosure_run(opts, meter);
+    }
   }
   meter.raise_if_failed();
   if (!fault.empty()) throw py::value_error("otbounds: " + fault);
@@ -102,6 +121,7 @@ py::dict run(const std::vector<std::string>& arguments, const py::object& progre
   r["upper"] = b.value.sup();
   r["width"] = b.value.width();
   r["method"] = b.method;
+  r["dim"] = b.dim;
   r["n"] = b.resolution;
   r["eps"] = b.eps;
   r["note"] = b.note;
@@ -113,10 +133,18 @@ py::dict run(const std::vector<std::string>& arguments, const py::object& progre
 }  // namespace
 
 void bind_otbounds(py::module_& m) {
-  m.def("_otbounds_defaults", [] {
-    const problem_texts texts;
-    return py::make_tuple(texts.mu, texts.nu, texts.cost);
-  });
+  m.def(
+      "_otbounds_defaults",
+      [](int dim) {
+        if (dim == 2) {
+          const plane_texts texts;
+          return py::make_tuple(texts.mu, texts.nu, texts.cost);
+        }
+        const problem_texts texts;
+        return py::make_tuple(texts.mu, texts.nu, texts.cost);
+      },
+      py::arg("dim") = 1);
+  m.def("_otbounds_time_limit", [] { return kTimeLimit; });
   m.def("_otbounds_run", &run, py::arg("arguments"), py::arg("progress"));
 }
 

@@ -1,9 +1,10 @@
 #include "otbounds/cli/enclosure_run.h"
 
-#include <cmath>
 #include <string>
 #include <vector>
 
+#include "otbounds/cli/plane_run.h"
+#include "otbounds/cli/unbounded_message.h"
 #include "otbounds/methods/method_selection.h"
 #include "otbounds/methods/phase_clock.h"
 #include "otbounds/problem/decimal_text.h"
@@ -38,28 +39,10 @@ std::string details(const transport_problem& problem, const problem_texts& texts
   return d;
 }
 
-// Which end of the enclosure is not finite, why, and what the other end is.
-std::string unbounded_message(const transport_bounds& bounds) {
-  const bool lower = std::isfinite(bounds.value.inf());
-  const bool upper = std::isfinite(bounds.value.sup());
-  std::string m = "--method " + bounds.method + ": the ";
-  m += !lower && !upper ? "lower and upper ends" : !lower ? "lower end" : "upper end";
-  m += " of the enclosure could not be bounded: ";
-  if (!bounds.unbounded_why.empty()) {
-    m += bounds.unbounded_why;
-  } else if (bounds.method == "refine") {
-    m += "an enclosure of the cost or of a derivative refine needs is unbounded on some boxes";
-  } else {
-    m += "the enclosure of the cost over some pieces of the quadrature is unbounded";
-  }
-  if (lower) m += "; the lower end is " + decimal_down(bounds.value.inf(), 17);
-  if (upper) m += "; the upper end is " + decimal_up(bounds.value.sup(), 17);
-  return m;
-}
-
 }  // namespace
 
 enclosure_outcome enclosure_run(const options& opts, progress_meter& progress) {
+  if (opts.dim == 2) return plane_enclosure_run(opts, progress);
   enclosure_outcome outcome;
   std::vector<phase_time> phases;
   phase_clock clock(phases);

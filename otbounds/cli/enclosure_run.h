@@ -29,10 +29,11 @@ struct enclosure_outcome {
 };
 
 // Checks the problem of opts, picks and runs a method, and returns the enclosure
-// with its note and the time of each phase. Reads opts.texts, method, n, tol,
-// tol_given, lp_file and normalise (not json, progress or help); tells progress
-// how it goes and finishes it before returning a refusal. Not thread-safe: it
-// parses through the expression subsystem's process-wide state.
+// with its note and the time of each phase. Reads opts.dim (2: the problem on the
+// unit square, plane_run.h), texts or plane, method, n, tol, lp_file and normalise
+// (not json, progress, time_limit or help: progress keeps the time limit); tells
+// progress how it goes and finishes it before returning a refusal. Not
+// thread-safe: it parses through the expression subsystem's process-wide state.
 enclosure_outcome enclosure_run(const options& opts, progress_meter& progress);
 
 }  // namespace otbounds

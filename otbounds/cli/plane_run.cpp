@@ -1,12 +1,9 @@
 #include "otbounds/cli/plane_run.h"
 
-#include <cmath>
-#include <ostream>
 #include <string>
 #include <vector>
 
-#include "otbounds/cli/progress_bar.h"
-#include "otbounds/cli/report.h"
+#include "otbounds/cli/unbounded_message.h"
 #include "otbounds/methods/method_table.h"
 #include "otbounds/methods/phase_clock.h"
 #include "otbounds/plane/plane_grid_method.h"
@@ -16,6 +13,7 @@
 #include "otbounds/problem/decimal_text.h"
 #include "otbounds/problem/inexact_constants.h"
 #include "otbounds/problem/quoted_text.h"
+#include "otbounds/proofs/bounded.h"
 
 namespace otbounds {
 
@@ -45,20 +43,28 @@ std::string details(const plane_problem& problem, const plane_texts& texts) {
   return d;
 }
 
+// Why an end stayed infinite on every grid: each grid encloses the cost over pairs
+// of cells (the coupling's side: over the supports of pairs of nodes' hats for
+// refine) and over the pieces of a cover of the 4-cube by 4^4 boxes (the price of
+// making the plan's margins exact), and a cost proved bounded on smaller pieces may
+// have no bounded enclosure over these.
+std::string unbounded_why(const transport_bounds& bounds) {
+  if (bounds.resolution == 0) return "the run ended before any grid gave an enclosure";
+  return "the enclosure of the cost over some pairs of cells or over some quarters of "
+         "the 4-cube is unbounded on every grid up to " +
+         std::to_string(bounds.resolution) + " x " + std::to_string(bounds.resolution) + " cells";
+}
+
 }  // namespace
 
-int run_plane(const options& opts, std::ostream& out, std::ostream& err, bool err_terminal) {
-  // The bar's clock starts before the checks, so they count against the limit.
-  progress_bar progress(opts.progress ? &err : nullptr, err_terminal, opts.time_limit);
+enclosure_outcome plane_enclosure_run(const options& opts, progress_meter& progress) {
+  enclosure_outcome outcome;
   std::vector<phase_time> phases;
   phase_clock clock(phases);
   clock.start("parse and check");
   plane_problem problem;
-  const std::string rejected = load_plane_problem(opts.plane, problem, opts.normalise);
-  if (!rejected.empty()) {
-    err << "otbounds: " << rejected << "\n";
-    return 2;
-  }
+  outcome.refused = load_plane_problem(opts.plane, problem, opts.normalise);
+  if (!outcome.refused.empty()) return outcome;
   clock.stop();
 
   const double tol = opts.tol.value_or(kPlaneTol);
@@ -66,7 +72,7 @@ int run_plane(const options& opts, std::ostream& out, std::ostream& err, bool er
   // each names the plane method of the same word.
   bool refine = opts.method == method_named("refine");
   std::string reason = refine ? "refine asked for" : "grid asked for";
-  transport_bounds bounds;
+  transport_bounds& bounds = outcome.bounds;
   separable_split split;
   if (opts.method == nullptr && split_separable(problem, split) &&
       plane_separable_bounds(split, tol, progress, bounds)) {
@@ -87,25 +93,15 @@ int run_plane(const options& opts, std::ostream& out, std::ostream& err, bool er
   bounds.dim = 2;
   bounds.note = reason + "; " + bounds.note + "; " + details(problem, opts.plane);
   bounds.phases.insert(bounds.phases.begin(), phases.begin(), phases.end());
-  const bool lower = std::isfinite(bounds.value.inf()), upper = std::isfinite(bounds.value.sup());
-  if (!lower || !upper) {
-    err << "otbounds: --method " << bounds.method << ": the "
-        << (!lower && !upper ? "lower and upper ends"
-            : !lower         ? "lower end"
-                             : "upper end")
-        << " of the enclosure could not be bounded: the enclosure of the cost or of a "
-           "derivative the method needs is unbounded on some boxes of the 4-cube";
-    if (lower) err << "; the lower end is " << decimal_down(bounds.value.inf(), 17);
-    if (upper) err << "; the upper end is " << decimal_up(bounds.value.sup(), 17);
-    err << "\n";
-    return 3;
+  if (!bounded(bounds.value)) {
+    if (bounds.unbounded_why.empty()) bounds.unbounded_why = unbounded_why(bounds);
+    outcome.unbounded = unbounded_message(bounds);
+    return outcome;
   }
-  if (opts.json) {
-    out << json_report(bounds);
-  } else {
-    out << text_report(bounds, problem.mu.text, problem.nu.text, problem.cost.text);
-  }
-  return 0;
+  outcome.mu = problem.mu.text;
+  outcome.nu = problem.nu.text;
+  outcome.cost = problem.cost.text;
+  return outcome;
 }
 
 }  // namespace otbounds

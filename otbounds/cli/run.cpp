@@ -5,7 +5,6 @@
 
 #include "otbounds/cli/enclosure_run.h"
 #include "otbounds/cli/options.h"
-#include "otbounds/cli/plane_run.h"
 #include "otbounds/cli/progress_bar.h"
 #include "otbounds/cli/report.h"
 
@@ -22,8 +21,6 @@ int run_otbounds(int argc, char** argv, std::ostream& out, std::ostream& err, bo
     out << help_text();
     return 0;
   }
-  if (opts.dim == 2) return run_plane(opts, out, err, err_terminal);
-
   // The bar's clock starts before the checks, so they count against the limit.
   progress_bar progress(opts.progress ? &err : nullptr, err_terminal, opts.time_limit);
   const enclosure_outcome outcome = enclosure_run(opts, progress);

@@ -7,6 +7,7 @@
 
 #include "otbounds/methods/comonotone_integrand.h"
 #include "otbounds/methods/phase_clock.h"
+#include "otbounds/methods/separable_cost.h"
 #include "otbounds/problem/distribution.h"
 
 namespace otbounds {
@@ -219,6 +220,22 @@ transport_bounds monotone_bounds(const transport_problem& problem, double tol,
   result.method = "monotone";
 
   phase_clock clock(result.phases);
+  if (separable(problem.cost)) {
+    // Every coupling, the comonotone one too, costs the same: two integrals.
+    clock.start("separable integrals");
+    result.value = separable_value(problem);
+    clock.stop();
+    if (result.value.width() < tol) {
+      result.resolution = 1;
+      result.eps = tol;
+      result.note =
+          "the cost is a(x) + b(y): every coupling costs int c(x, 0) dmu + int c(0, y) dnu - "
+          "c(0, 0), enclosed by the densities' quadrature";
+      progress.level("separable integrals", result.value);
+      progress.finish();
+      return result;
+    }
+  }
   clock.start("distribution functions");
   progress.show("distribution functions", 0.0);
   comonotone_integrand integrand(problem, form);

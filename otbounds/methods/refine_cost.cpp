@@ -1,9 +1,13 @@
 #include "otbounds/methods/refine_cost.h"
 
+#include <optional>
 #include <string>
 
+#include "domain/detail/eval.h"
+#include "domain/domain.h"
 #include "expression/detail/tree.h"
 #include "expression/node_kinds.h"
+#include "otbounds/proofs/cost_rewriting.h"
 
 using namespace expression_detail;
 
@@ -36,6 +40,73 @@ bool difference_only(const std::vector<Node>& tree) {
   return true;
 }
 
+// The sign of the path from the root down to the node target (see kink_sign): +1
+// when the cost grows with the node's value, -1 when it falls, 0 when that is not
+// shown by the kinds of the nodes on the path.
+int monotone_in(const std::vector<Node>& tree, int target) {
+  std::vector<int> parent(tree.size(), -1);
+  for (std::size_t i = 0; i < tree.size(); ++i) {
+    for (const int link : {tree[i].left, tree[i].right}) {
+      const int o = operand(tree, static_cast<int>(i), link);
+      if (o < 0) continue;
+      if (parent[static_cast<std::size_t>(o)] >= 0) return 0;  // shared: not a tree
+      parent[static_cast<std::size_t>(o)] = static_cast<int>(i);
+    }
+  }
+  domain square;
+  square.intervals["x"] = interval(0.0, 1.0);
+  square.intervals["y"] = interval(0.0, 1.0);
+  // +1 or -1 when the part under node o has that strict sign on the whole square.
+  const auto sign_of = [&](int o) {
+    if (o < 0) return 0;
+    const interval v = domain_detail::eval_subtree(tree, o, square);
+    if (v.isEmpty()) return 0;
+    return v.inf() > 0.0 ? 1 : v.sup() < 0.0 ? -1 : 0;
+  };
+  int sign = 1;
+  for (int child = target, p = parent[static_cast<std::size_t>(target)]; p >= 0;
+       child = p, p = parent[static_cast<std::size_t>(p)]) {
+    const Node& n = tree[static_cast<std::size_t>(p)];
+    const int left = operand(tree, p, n.left), right = operand(tree, p, n.right);
+    const std::optional<Kind> kind = kind_of(n.type);
+    if (!kind) return 0;
+    switch (*kind) {
+      case Kind::Sum:
+        break;
+      case Kind::Difference:
+        if (child == right) sign = -sign;
+        break;
+      case Kind::Negation:
+        sign = -sign;
+        break;
+      case Kind::Product:
+        sign *= sign_of(child == left ? right : left);
+        break;
+      case Kind::Quotient:
+        if (child != left) return 0;
+        sign *= sign_of(right);
+        break;
+      case Kind::Power:
+      case Kind::Sine:
+      case Kind::Cosine:
+      case Kind::Tangent:
+      case Kind::Arctangent:
+      case Kind::Exponential:
+      case Kind::Logarithm:
+      case Kind::SquareRoot:
+      case Kind::Square:
+      case Kind::HypCosine:
+      case Kind::HypSine:
+      case Kind::Constant:
+      case Kind::Variable:
+      case Kind::Partial:
+        return 0;
+    }
+    if (sign == 0) return 0;
+  }
+  return sign;
+}
+
 }  // namespace
 
 refine_cost::refine_cost(const expression& cost) {
@@ -61,6 +132,24 @@ refine_cost::refine_cost(const expression& cost) {
   for (const expression& part : parts)
     parts_.emplace_back(part, std::vector<std::string>{"x", "y"});
   difference_only_ = difference_only(cost.tree);
+  const std::vector<int> kinks = absolute_values(cost);
+  if (kinks.size() == 1) kink_sign_ = monotone_in(cost.tree, kinks.front());
+  if (kink_sign_ != 0) {
+    const std::vector<std::string> names{"x", "y"};
+    for (const int sign : {1, -1}) {
+      expression branch_cost = branch(cost, kinks, {sign});
+      expression dx = branch_cost.derive("x");
+      expression dy = branch_cost.derive("y");
+      branch_parts_.emplace_back(branch_cost, names);
+      branch_parts_.emplace_back(dx.tree.empty() ? expression() : dx.derive("x"), names);
+      branch_parts_.emplace_back(dy.tree.empty() ? expression() : dy.derive("y"), names);
+    }
+  }
+}
+
+interval refine_cost::branch_at(branch_part part, const interval& x, const interval& y) const {
+  const interval xy[] = {x, y};
+  return branch_parts_[static_cast<std::size_t>(part)](xy);
 }
 
 interval refine_cost::at(cost_part part, const interval& x, const interval& y) const {

@@ -139,6 +139,7 @@ class cell_search {
                     dw * dw * eighth * interval(std::max(cyy, 0.0)));
       b = std::min(b, second);
     }
+    if (s_.cost.kink_sign() != 0) b = std::min(b, below_branches(i, j, u0, u1, w0, w1));
     const bool settled = s_.settled(i, b);
     if (settled || depth >= kMaxDepth) return b;
     double worst = cell(i, j, u0, um, w0, wm, depth + 1);
@@ -148,6 +149,68 @@ class cell_search {
   }
 
  private:
+  // For a cost with one kink, c = max(c+, c-) or min(c+, c-) (refine_cost's
+  // kink_sign), c+ and c- smooth where g is. For the max, c >= l c+ + (1 - l) c- for
+  // every l in [0, 1], so A - c <= A - (l c+ + (1 - l) c-), a smooth function to
+  // which the corner bound of second order applies; the least over a few l is kept
+  // (where A and the branches are affine on the sub-box, the least over l of the
+  // largest corner value is the largest value of A - c, by the minimax theorem).
+  // For the min, A - c = max(A - c+, A - c-), each bounded so.
+  double below_branches(std::size_t i, std::size_t j, double u0, double u1, double w0, double w1) {
+    const interval x(u0, u1), y(w0, w1);
+    interval curvature[4];  // c+_xx, c+_yy, c-_xx, c-_yy over the sub-box
+    const branch_part parts[4] = {branch_part::plus_xx, branch_part::plus_yy, branch_part::minus_xx,
+                                  branch_part::minus_yy};
+    for (int k = 0; k < 4; ++k) {
+      curvature[k] = s_.cost.branch_at(parts[k], x, y);
+      if (!bounded(curvature[k])) return kInfinity;
+    }
+    if (!bounded(s_.cost.branch_at(branch_part::plus, x, y)) ||
+        !bounded(s_.cost.branch_at(branch_part::minus, x, y)))
+      return kInfinity;
+    interval a[4], plus[4], minus[4];
+    int k = 0;
+    for (double u : {u0, u1}) {
+      for (double w : {w0, w1}) {
+        a[k] = s_.phi_at(i, u) + s_.psi_at(j, w);
+        plus[k] = s_.cost.branch_at(branch_part::plus, interval(u), interval(w));
+        minus[k] = s_.cost.branch_at(branch_part::minus, interval(u), interval(w));
+        ++k;
+      }
+    }
+    const interval du = interval(u1) - interval(u0);
+    const interval dw = interval(w1) - interval(w0);
+    const interval eighth(0.125);
+    // The bound of A - (l c+ + (1 - l) c-).
+    const auto bound = [&](double l) {
+      const interval lp(l), lm = interval(1.0) - interval(l);
+      double corner = -kInfinity;
+      for (int c = 0; c < 4; ++c) {
+        corner = std::max(corner, upper_end(a[c] - lp * plus[c] - lm * minus[c]));
+      }
+      const interval gxx = lp * curvature[0] + lm * curvature[2];
+      const interval gyy = lp * curvature[1] + lm * curvature[3];
+      return upper_end(interval(corner) + du * du * eighth * interval(std::max(gxx.sup(), 0.0)) +
+                       dw * dw * eighth * interval(std::max(gyy.sup(), 0.0)));
+    };
+    if (s_.cost.kink_sign() < 0) return std::max(bound(1.0), bound(0.0));
+    // The largest corner value is a convex piecewise-linear function of l; its
+    // least is at an end of [0, 1] or where two corners' lines cross.
+    double best = std::min(bound(0.0), bound(1.0));
+    for (int p = 0; p < 4; ++p) {
+      for (int q = p + 1; q < 4; ++q) {
+        // Corner c's line: (a - c-) - l (c+ - c-).
+        const double slope_p = plus[p].mid() - minus[p].mid();
+        const double slope_q = plus[q].mid() - minus[q].mid();
+        if (slope_p == slope_q) continue;
+        const double l =
+            ((a[p].mid() - minus[p].mid()) - (a[q].mid() - minus[q].mid())) / (slope_p - slope_q);
+        if (l > 0.0 && l < 1.0) best = std::min(best, bound(l));
+      }
+    }
+    return best;
+  }
+
   violation_state& s_;
 };
 

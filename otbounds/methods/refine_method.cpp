@@ -12,9 +12,11 @@
 #include "lp/detail/network_simplex.h"
 #include "otbounds/methods/margin_repair.h"
 #include "otbounds/methods/phase_clock.h"
+#include "otbounds/methods/refine_common.h"
 #include "otbounds/methods/refine_cost.h"
 #include "otbounds/methods/refine_dual.h"
 #include "otbounds/methods/refine_moments.h"
+#include "otbounds/methods/refine_pieces.h"
 #include "otbounds/methods/refine_plan.h"
 #include "otbounds/methods/refine_threads.h"
 #include "otbounds/problem/density_integral.h"
@@ -60,6 +62,16 @@ namespace otbounds {
 // rest (mass 1 - s) in any way (cost at most M = sup c(B) >= c0): its cost is at
 // most s c0 + (1 - s) M <= s_lo c0 + (1 - s_lo) M. That matters for costs that
 // are not smooth on the diagonal, where the product coupling would cost O(sqrt h).
+// Where c has no bounded second derivatives on B, the product's cost is also
+// bounded box by box on sub-intervals of the two supports (refine_pieces.h).
+//
+// A second coupling for a cost of x - y alone: with s = min(f, g), mu = s + mu'
+// and nu = s + nu', mu' and nu' of the same mass m'. Keeping s in place costs
+// int c(t, t) s = c0 (1 - m'), c(t, t) = c0 = c(0, 0) for every t; mu' / m' and
+// nu' / m' are coupled as above on their own hats (refine_common.h) at a cost of
+// at most U'. The sum of the two is a coupling of mu and nu, so
+// OT <= c0 (1 - m') + m' U' for every m' in the enclosure of m'; U is the lesser
+// of the two couplings' bounds.
 
 namespace {
 
@@ -176,13 +188,14 @@ interval third_order(const refine_cost& c, const hat_pair& p, double step) {
 // The least of the upper bounds of the cost of the pair's coupling: the plain
 // enclosure over the supports, the expansions of second and third order, and, on
 // the diagonal of a cost of x - y alone, the bound by the mass kept in place
-// (shared, c00 = c(0, 0)).
+// (shared, c00 = c(0, 0)). smooth: whether the second-order form holds.
 double pair_cost_bound(const refine_cost& c, const hat_pair& p, double step, bool same_node,
-                       const interval& c00, double shared) {
+                       const interval& c00, double shared, bool& smooth) {
   const interval plain = c.at(cost_part::value, p.bx, p.by);
   double best = upper_end(plain);
   const interval second = second_order(c, p);
-  if (bounded(second)) {
+  smooth = bounded(second);
+  if (smooth) {
     best = std::min(best, upper_end(second));
     // Tried where the second-order form holds: elsewhere the third derivatives
     // are not bounded either.
@@ -196,13 +209,16 @@ double pair_cost_bound(const refine_cost& c, const hat_pair& p, double step, boo
   return best;
 }
 
-// The upper bound of each pair's coupling cost, on every arc of the programme.
+// The upper bound of each pair's coupling cost, on every arc of the programme;
+// keep_shared: on the diagonal of a cost of x - y alone, the part both hats share
+// may stay in place.
 std::vector<double> pair_costs(const refine_cost& cost, const density_integral& fx,
                                const density_integral& fy, const std::vector<hat_moments>& mx,
                                const std::vector<hat_moments>& my, int n,
-                               const std::vector<std::pair<std::size_t, std::size_t>>& arcs) {
+                               const std::vector<std::pair<std::size_t, std::size_t>>& arcs,
+                               bool keep_shared) {
   const double step = 1.0 / n;
-  const bool diagonal = cost.of_difference_only();
+  const bool diagonal = keep_shared && cost.of_difference_only();
   const interval c00 = cost.at(cost_part::value, interval(0.0), interval(0.0));
   // Computed before the threads start: the density enclosures reuse one box each.
   std::vector<double> shared(diagonal ? mx.size() : 0);
@@ -214,6 +230,7 @@ std::vector<double> pair_costs(const refine_cost& cost, const density_integral& 
     return interval(std::max(node - step, 0.0), std::min(node + step, 1.0));
   };
   std::vector<double> bound(arcs.size());
+  std::vector<char> kinked(arcs.size(), 0);
   for_rows(arcs.size(), cost, [&](std::size_t r, const refine_cost& c) {
     const std::size_t ai = arcs[r].first, aj = arcs[r].second;
     const hat_pair p{interval(static_cast<double>(ai) * step),
@@ -223,7 +240,22 @@ std::vector<double> pair_costs(const refine_cost& cost, const density_integral& 
                      mx[ai],
                      my[aj]};
     const bool same_node = diagonal && ai == aj;
-    bound[r] = pair_cost_bound(c, p, step, same_node, c00, same_node ? shared[ai] : 0.0);
+    bool smooth = false;
+    bound[r] = pair_cost_bound(c, p, step, same_node, c00, same_node ? shared[ai] : 0.0, smooth);
+    kinked[r] = smooth ? 0 : 1;
+  });
+  // Where the cost has no bounded second derivatives on a pair's box (a kink
+  // crosses it), the product's cost is enclosed box by box on sub-intervals.
+  std::vector<std::size_t> rows;
+  for (std::size_t r = 0; r < arcs.size(); ++r) {
+    if (kinked[r]) rows.push_back(r);
+  }
+  if (rows.empty()) return bound;
+  const hat_pieces px(fx, mx, n), py(fy, my, n);
+  for_rows(rows.size(), cost, [&](std::size_t k, const refine_cost& c) {
+    const std::size_t r = rows[k];
+    bound[r] =
+        std::min(bound[r], product_cost_by_pieces(c, px.of(arcs[r].first), py.of(arcs[r].second)));
   });
   return bound;
 }
@@ -293,10 +325,42 @@ double dual_bound(const refine_cost& cost, const discrete_plan& plan,
   return lower_end(dual);
 }
 
+// What the coupling that keeps the common part of mu and nu in place carries from
+// one grid to the next.
+struct in_place_state {
+  bool tried = true;  // false once it lost to the other coupling on a grid
+  std::vector<std::pair<std::size_t, std::size_t>> hint;  // its plan's node pairs
+};
+
+// The upper end of the cost of the coupling that keeps s = min(f, g) in place and
+// moves the rest by the discrete plan of mu' and nu' (refine_common.h): c0 (1 - m')
+// + m' U', c0 = c(0, 0) = c(t, t) for a cost of x - y alone and U' the bound of the
+// coupling of mu' / m' and nu' / m' built as the main one is. +inf where m' is not
+// bounded away from 0 (c0 when m' = 0: nothing moves) or the programme fails.
+double in_place_bound(const refine_cost& cost, const density_integral& fx,
+                      const density_integral& fy, const std::vector<hat_moments>& mx,
+                      const std::vector<hat_moments>& my, int n, in_place_state& state) {
+  const interval c0 = cost.at(cost_part::value, interval(0.0), interval(0.0));
+  const common_split split = split_common(fx, fy, mx, my, n);
+  if (split.moved.sup() == 0.0) return upper_end(c0);
+  if (split.x.empty()) return kInfinity;
+  const std::vector<std::int64_t> ka = node_masses(split.x);
+  const std::vector<std::int64_t> kb = node_masses(split.y);
+  const discrete_plan plan = solve_discrete(cost, ka, kb, n, state.hint);
+  if (!plan.solved) return kInfinity;
+  const std::vector<double> pair_cost =
+      pair_costs(cost, fx, fy, split.x, split.y, n, plan.arcs, false);
+  std::vector<std::pair<std::size_t, std::size_t>> support;
+  const interval moved = coupling_bound(cost, plan, pair_cost, ka, kb, split.x, split.y, support);
+  state.hint = support;
+  return upper_end(c0 + split.moved * (interval(upper_end(moved)) - c0));
+}
+
 grid_result solve_grid(const transport_problem& problem, const refine_cost& cost,
                        const density_integral& fx, const density_integral& fy, int n,
                        const std::vector<std::pair<std::size_t, std::size_t>>& hint, double tol,
-                       std::chrono::steady_clock::time_point deadline, progress_meter& progress) {
+                       std::chrono::steady_clock::time_point deadline, in_place_state& in_place,
+                       progress_meter& progress) {
   const std::string phase = "refine n=" + std::to_string(n);
   progress.show(phase, 0.0);
   const std::vector<hat_moments> mx = hat_moments_of(problem.mu, "x", n);
@@ -311,13 +375,21 @@ grid_result solve_grid(const transport_problem& problem, const refine_cost& cost
   out.arcs = plan.arcs.size();
   for (const plan_arc& a : plan.flows) out.support.emplace_back(a.i, a.j);
 
-  const std::vector<double> pair_cost = pair_costs(cost, fx, fy, mx, my, n, plan.arcs);
+  const std::vector<double> pair_cost = pair_costs(cost, fx, fy, mx, my, n, plan.arcs, true);
   const interval coupling = coupling_bound(cost, plan, pair_cost, ka, kb, mx, my, out.support);
+  double upper = upper_end(coupling);
+  // For a cost of x - y alone, c(t, t) is the same for every t, and the coupling
+  // that leaves the common part of mu and nu where it is may be cheaper (for the
+  // concave costs of |x - y| it is the optimum). Tried until it loses on a grid.
+  if (in_place.tried && cost.of_difference_only()) {
+    const double kept = in_place_bound(cost, fx, fy, mx, my, n, in_place);
+    in_place.tried = kept < upper;
+    upper = std::min(upper, kept);
+  }
   progress.show(phase, 0.8);
 
-  const double lower_bound =
-      dual_bound(cost, plan, mx, my, upper_end(coupling), tol, deadline, out.eps);
-  out.value = interval(lower_bound, upper_end(coupling));
+  const double lower_bound = dual_bound(cost, plan, mx, my, upper, tol, deadline, out.eps);
+  out.value = interval(lower_bound, upper);
   progress.show(phase, 1.0);
   return out;
 }
@@ -336,6 +408,7 @@ transport_bounds refine_bounds(const transport_problem& problem, double tol,
   int n = kFirstNodes;
   std::vector<std::pair<std::size_t, std::size_t>> hint;
   std::size_t arcs = 0;
+  in_place_state in_place;
   phase_clock clock(result.phases);
   bool out_of_time = false;
   // The proof of the potentials stops refining its bounds at the deadline, so that
@@ -349,7 +422,8 @@ transport_bounds refine_bounds(const transport_problem& problem, double tol,
   for (;;) {
     clock.start("grid of " + std::to_string(n) + " cells");
     const auto started = std::chrono::steady_clock::now();
-    const grid_result r = solve_grid(problem, cost, fx, fy, n, hint, tol, deadline, progress);
+    const grid_result r =
+        solve_grid(problem, cost, fx, fy, n, hint, tol, deadline, in_place, progress);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
     hint = r.support;
     arcs = r.arcs;

@@ -15,11 +15,35 @@
 
 namespace otbounds {
 
-// Threads to use: the machine's, from 1 to 8.
+// A number of threads that replaces the machine's while positive (0: the machine's).
+inline std::atomic<int>& refine_thread_setting() {
+  static std::atomic<int> threads{0};
+  return threads;
+}
+
+// Threads to use: the machine's, from 1 to 8, unless a refine_thread_limit says
+// otherwise.
 inline int refine_thread_count() {
+  const int set = refine_thread_setting().load();
+  if (set > 0) return set;
   const unsigned hw = std::thread::hardware_concurrency();
   return static_cast<int>(std::clamp(hw, 1u, 8u));
 }
+
+// For its lifetime, refine uses the given number of threads (at least 1) in the
+// whole process; the number before is restored at its end. Results are the same
+// for any number, which is what it lets a caller check.
+class refine_thread_limit {
+ public:
+  explicit refine_thread_limit(int threads)
+      : before_(refine_thread_setting().exchange(std::max(threads, 1))) {}
+  ~refine_thread_limit() { refine_thread_setting().store(before_); }
+  refine_thread_limit(const refine_thread_limit&) = delete;
+  refine_thread_limit& operator=(const refine_thread_limit&) = delete;
+
+ private:
+  int before_;
+};
 
 // Runs body(row, cost) for every row in [0, rows).
 template <typename Body>

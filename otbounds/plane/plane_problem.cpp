@@ -10,11 +10,11 @@
 #include "domain/domain.h"
 #include "expression/detail/tree.h"
 #include "expression/node_kinds.h"
-#include "otbounds/plane/box_definition.h"
 #include "otbounds/plane/plane_density.h"
 #include "otbounds/problem/decimal_text.h"
 #include "otbounds/problem/quoted_text.h"
 #include "otbounds/problem/transport_problem.h"
+#include "otbounds/proofs/definition_check.h"
 
 using namespace domain_detail;
 using namespace expression_detail;
@@ -141,8 +141,8 @@ std::string check_density(const std::string& option, const std::array<std::strin
     pending.push_back({m1, p.b1, p.a2, m2, p.depth + 1});
     pending.push_back({p.a1, m1, p.a2, m2, p.depth + 1});
   }
-  const std::string undefined =
-      prove_defined_on_cube(f.tree, {vars[0], vars[1]}, kDepth, check_budget(f.tree));
+  const std::string undefined = prove_defined_on_cube(
+      f.tree, {vars[0], vars[1]}, kDepth, check_budget(f.tree), certain_faults::like_others);
   if (!undefined.empty()) {
     return option + ": the density " + quoted(f.text) +
            " is not proved defined on the unit square: " + undefined;
@@ -211,8 +211,9 @@ std::string load_plane_problem(const plane_texts& texts, plane_problem& out, boo
     if (fault.empty()) fault = check_mass(s.option, *s.f, density, normalise, *s.mass);
   }
   if (fault.empty()) {
-    const std::string undefined = prove_defined_on_cube(out.cost.tree, plane_cost_variables(),
-                                                        kCostDepth, check_budget(out.cost.tree));
+    const std::string undefined =
+        prove_defined_on_cube(out.cost.tree, plane_cost_variables(), kCostDepth,
+                              check_budget(out.cost.tree), certain_faults::like_others);
     if (!undefined.empty()) {
       fault = "--cost: " + quoted(texts.cost) +
               " is not proved defined and bounded on the 4-cube: " + undefined;

@@ -153,9 +153,7 @@ std::string check_density(const std::string& option, const std::string& var, con
       // 0/0 or sqrt(-1) is undefined rather than unbounded: say which operation.
       const interval side(p.a, p.b);
       bool certain = false;
-      const std::string fault = var == "x"
-                                    ? definition_fault(f.tree, side, interval(0.0), &certain)
-                                    : definition_fault(f.tree, interval(0.0), side, &certain);
+      const std::string fault = definition_fault(f.tree, {var}, {side}, &certain);
       if (certain) {
         return option + ": the density " + quoted(f.text) + " is undefined for " + where + ": " +
                fault;

@@ -21,36 +21,39 @@ bool holds_zero(const interval& v) {
   return !(v.inf() > 0.0) && !(v.sup() < 0.0);
 }
 
-// Why an operation may be undefined for operands in u (left) and w (right): the
-// empty string when it is defined for all of them. The exponent is read as
-// evaluation reads it (domain/integer_exponent.h). certain is set when the
-// operands lie wholly outside the operation's domain: it is then undefined at
-// every point, not merely unproved.
-std::string operation_fault(Kind kind, const interval& u, const interval& w, bool& certain) {
-  certain = false;
-  const auto surely = [&certain](const char* reason) {
-    certain = true;
-    return std::string(reason);
-  };
+// Why an operation may be undefined for operands in u (left) and w (right):
+// possible is empty when it is defined for all of them; certain is set, and says
+// so, when the operands lie wholly outside the operation's domain: it is then
+// undefined at every point, not merely unproved. The exponent is read as
+// evaluation reads it (domain/integer_exponent.h).
+struct operation_fault {
+  const char* possible = "";
+  const char* certain = nullptr;
+};
+
+operation_fault fault_of(Kind kind, const interval& u, const interval& w) {
   const auto zero = [](const interval& v) { return v.isPoint() && v.inf() == 0.0; };
   switch (kind) {
     case Kind::Quotient:
-      if (zero(w)) return surely("a division by 0");
-      return holds_zero(w) ? "a division by a number that may be 0" : "";
+      if (!holds_zero(w)) return {};
+      return {"a division by a number that may be 0", zero(w) ? "a division by 0" : nullptr};
     case Kind::Power: {
       const std::optional<exponent_span> e = integer_exponents(w.inf(), w.sup());
-      if (!e) return "an exponent that is not a whole number";
-      if (e->last < 0 && zero(u)) return surely("a negative power of 0");
-      return e->first < 0 && holds_zero(u) ? "a negative power of a number that may be 0" : "";
+      if (!e) return {"an exponent that is not a whole number"};
+      if (!(e->first < 0 && holds_zero(u))) return {};
+      return {"a negative power of a number that may be 0",
+              e->last < 0 && zero(u) ? "a negative power of 0" : nullptr};
     }
     case Kind::Logarithm:
-      if (u.sup() <= 0.0) return surely("a logarithm of a number <= 0");
-      return u.inf() > 0.0 ? "" : "a logarithm of a number that may be <= 0";
+      if (u.inf() > 0.0) return {};
+      return {"a logarithm of a number that may be <= 0",
+              u.sup() <= 0.0 ? "a logarithm of a number <= 0" : nullptr};
     case Kind::SquareRoot:
-      if (u.sup() < 0.0) return surely("a square root of a negative number");
-      return u.inf() >= 0.0 ? "" : "a square root of a number that may be negative";
+      if (u.inf() >= 0.0) return {};
+      return {"a square root of a number that may be negative",
+              u.sup() < 0.0 ? "a square root of a negative number" : nullptr};
     case Kind::Partial:
-      return "a partial-derivative symbol";
+      return {"a partial-derivative symbol"};
     case Kind::Sum:
     case Kind::Difference:
     case Kind::Product:
@@ -65,9 +68,9 @@ std::string operation_fault(Kind kind, const interval& u, const interval& w, boo
     case Kind::HypSine:
     case Kind::Constant:
     case Kind::Variable:
-      return "";
+      return {};
   }
-  return "";
+  return {};
 }
 
 std::string number(double v) {
@@ -77,14 +80,15 @@ std::string number(double v) {
   return s.str();
 }
 
-}  // namespace
-
-std::string definition_fault(const std::vector<Node>& tree, const interval& bx, const interval& by,
-                             bool* certain, interval* enclosure) {
+// definition_fault, with a certain fault told as such only when name_certain.
+std::string box_fault(const std::vector<Node>& tree, const std::vector<std::string>& names,
+                      const std::vector<interval>& box, bool name_certain, bool* certain,
+                      interval* enclosure) {
   if (certain != nullptr) *certain = false;
-  domain box;
-  box.intervals["x"] = bx;
-  box.intervals["y"] = by;
+  domain values;
+  for (std::size_t k = 0; k < names.size() && k < box.size(); ++k) {
+    values.intervals[names[k]] = box[k];
+  }
   // Records come children first, so one pass in index order sees every operand
   // before the node that uses it; each value is the one evaluation gives
   // (domain/eval_rules.h), taken once the operation is known to be defined.
@@ -100,13 +104,15 @@ std::string definition_fault(const std::vector<Node>& tree, const interval& bx, 
     if (info->arity == 2 && right < 0) return "a missing operand";
     const interval u = info->arity >= 1 ? value[static_cast<std::size_t>(left)] : interval();
     const interval w = info->arity == 2 ? value[static_cast<std::size_t>(right)] : interval();
-    bool surely = false;
-    const std::string fault = operation_fault(*kind, u, w, surely);
-    if (!fault.empty()) {
-      if (certain != nullptr) *certain = surely;
-      return fault;
+    const operation_fault fault = fault_of(*kind, u, w);
+    if (*fault.possible != '\0') {
+      if (name_certain && fault.certain != nullptr) {
+        if (certain != nullptr) *certain = true;
+        return fault.certain;
+      }
+      return fault.possible;
     }
-    const interval v = apply_rule(*kind, n, box, u, w);
+    const interval v = apply_rule(*kind, n, values, u, w);
     if (!bounded(v)) return "a value that may be infinite or undefined (overflow)";
     value[static_cast<std::size_t>(i)] = v;
   }
@@ -115,21 +121,29 @@ std::string definition_fault(const std::vector<Node>& tree, const interval& bx, 
   return std::string();
 }
 
+}  // namespace
+
+std::string definition_fault(const std::vector<Node>& tree, const std::vector<std::string>& names,
+                             const std::vector<interval>& box, bool* certain, interval* enclosure) {
+  return box_fault(tree, names, box, true, certain, enclosure);
+}
+
 // Why a passed cover proves the claim: every operation's argument enclosure over a
 // piece contains the argument's values at every point of the piece, so an argument
 // enclosure inside the operation's domain means the operation is defined at every
-// point, and a finite enclosure bounds the value. The pieces cover the whole box.
-std::string prove_defined(const std::vector<Node>& tree, definition_region region,
-                          int depth_per_side, long max_boxes, bool* undefined, interval* range) {
+// point, and a finite enclosure bounds the value. The pieces cover the whole cube.
+std::string prove_defined_on_cube(const std::vector<Node>& tree,
+                                  const std::vector<std::string>& names, int depth_per_side,
+                                  long max_boxes, certain_faults certain_mode, bool* undefined,
+                                  interval* range) {
   if (undefined != nullptr) *undefined = false;
   bool first = true;
   struct piece {
-    interval x, y;
+    std::vector<interval> box;
     int depth;  // bisections so far
   };
-  const bool square = region == definition_region::square;
-  const int deepest = square ? 2 * depth_per_side : depth_per_side;
-  std::vector<piece> pending{{interval(0.0, 1.0), interval(0.0, 1.0), 0}};
+  const int deepest = depth_per_side * static_cast<int>(names.size());
+  std::vector<piece> pending{{std::vector<interval>(names.size(), interval(0.0, 1.0)), 0}};
   long boxes = 0;
   while (!pending.empty()) {
     const piece p = pending.back();
@@ -139,7 +153,8 @@ std::string prove_defined(const std::vector<Node>& tree, definition_region regio
     }
     bool certain = false;
     interval value;
-    const std::string fault = definition_fault(tree, p.x, p.y, &certain, &value);
+    const std::string fault =
+        box_fault(tree, names, p.box, certain_mode == certain_faults::named, &certain, &value);
     if (fault.empty()) {
       if (range != nullptr) *range = first ? value : range->hull(value);
       first = false;
@@ -148,28 +163,48 @@ std::string prove_defined(const std::vector<Node>& tree, definition_region regio
     if (certain && undefined != nullptr) *undefined = true;
     if (certain || p.depth >= deepest) {
       std::string where;
-      if (region != definition_region::y_side) {
-        where = "x in [" + number(p.x.inf()) + ", " + number(p.x.sup()) + "]";
-      }
-      if (region != definition_region::x_side) {
-        where += (where.empty() ? "" : ", ") + std::string("y in [") + number(p.y.inf()) + ", " +
-                 number(p.y.sup()) + "]";
+      for (std::size_t k = 0; k < names.size(); ++k) {
+        where += (k == 0 ? "" : ", ") + names[k] + " in [" + number(p.box[k].inf()) + ", " +
+                 number(p.box[k].sup()) + "]";
       }
       return fault + " for " + where;
     }
-    // A one-variable formula is cut along its own variable: cutting the other
-    // side would leave its variable's enclosure as wide as before.
-    const bool split_x =
-        region == definition_region::x_side || (square && p.x.width() >= p.y.width());
-    const interval& side = split_x ? p.x : p.y;
+    std::size_t widest = 0;
+    for (std::size_t k = 1; k < p.box.size(); ++k) {
+      if (p.box[k].width() > p.box[widest].width()) widest = k;
+    }
+    const interval side = p.box[widest];
     const double m = side.inf() + (side.sup() - side.inf()) / 2;
-    const interval low(side.inf(), m), high(m, side.sup());
+    piece low = p, high = p;
+    low.box[widest] = interval(side.inf(), m);
+    high.box[widest] = interval(m, side.sup());
+    low.depth = high.depth = p.depth + 1;
     // The upper half is pushed first so that the lower one is examined first and
     // the message names the lowest failing piece.
-    pending.push_back(split_x ? piece{high, p.y, p.depth + 1} : piece{p.x, high, p.depth + 1});
-    pending.push_back(split_x ? piece{low, p.y, p.depth + 1} : piece{p.x, low, p.depth + 1});
+    pending.push_back(std::move(high));
+    pending.push_back(std::move(low));
   }
   return std::string();
+}
+
+std::string prove_defined(const std::vector<Node>& tree, definition_region region,
+                          int depth_per_side, long max_boxes, bool* undefined, interval* range) {
+  // A density is cut along its own variable only: cutting the other side would
+  // leave its variable's enclosure as wide as before.
+  std::vector<std::string> names;
+  switch (region) {
+    case definition_region::square:
+      names = {"x", "y"};
+      break;
+    case definition_region::x_side:
+      names = {"x"};
+      break;
+    case definition_region::y_side:
+      names = {"y"};
+      break;
+  }
+  return prove_defined_on_cube(tree, names, depth_per_side, max_boxes, certain_faults::named,
+                               undefined, range);
 }
 
 }  // namespace otbounds

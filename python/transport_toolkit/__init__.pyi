@@ -122,6 +122,7 @@ class OTBounds:
     note: str
     phases: Mapping[str, float]
     report: str
+    dim: int
     @property
     def interval(self) -> Interval: ...
     def __iter__(self) -> Iterator[float]: ...
@@ -130,9 +131,9 @@ class OTBounds:
         """Always raises TypeError: read .lower and .upper."""
 
 def otbounds(
-    mu: Union[str, Expression] = "1",
-    nu: Union[str, Expression] = "(3/2)*(-(y^2)+1)",
-    cost: Union[str, Expression] = "(x-y)^2",
+    mu: Union[str, Expression, None] = None,
+    nu: Union[str, Expression, None] = None,
+    cost: Union[str, Expression, None] = None,
     method: str = "auto",
     tol: Optional[float] = None,
     n: Optional[int] = None,
@@ -140,8 +141,10 @@ def otbounds(
     dim: int = 1,
     progress: Optional[Callable[[Progress], None]] = None,
     lp: Optional[str] = None,
+    time_limit: float = 40.0,
 ) -> OTBounds:
-    """A certified enclosure of the continuous optimal-transport cost."""
+    """A certified enclosure of the continuous optimal-transport cost (None: the
+    program's text for dim)."""
 
 class ProgrammeSolution:
     """A programme of the discretised problem as GLPK solved it (not certified)."""

@@ -9,7 +9,7 @@ from typing import Callable, Mapping, NamedTuple, Optional
 
 from . import _core
 
-_DEFAULT_MU, _DEFAULT_NU, _DEFAULT_COST = _core._otbounds_defaults()
+_TIME_LIMIT = _core._otbounds_time_limit()
 
 
 class Progress(NamedTuple):
@@ -31,9 +31,9 @@ class OTBounds:
     width is upper - lower rounded up. It unpacks as ``lower, upper = result``,
     answers ``value in result`` exactly (a number, or an Interval inside it), and
     float(result) raises TypeError.
-    method, n, cells or pieces, eps, seconds, note and phases are the fields of
-    ``otbounds --json`` (seconds and phases are times, not certified); str()
-    gives the program's report.
+    method, dim, n, cells or pieces, eps, seconds, note and phases are the fields
+    of ``otbounds --json`` (seconds and phases are times, not certified; with
+    dim 2, n and cells count cells per side); str() gives the program's report.
     """
 
     lower: float
@@ -48,6 +48,7 @@ class OTBounds:
     note: str
     phases: Mapping[str, float] = field(default_factory=dict)
     report: str = ""
+    dim: int = 1
 
     def __iter__(self):
         yield self.lower
@@ -70,17 +71,25 @@ class OTBounds:
     def __repr__(self):
         return (
             f"OTBounds(lower={self.lower!r}, upper={self.upper!r}, width={self.width!r}, "
-            f"method={self.method!r}, n={self.n!r})"
+            f"method={self.method!r}, n={self.n!r}" + (f", dim={self.dim!r})" if self.dim != 1 else ")")
         )
 
     def __str__(self):
         return self.report.rstrip("\n")
 
 
-def _arguments(mu, nu, cost, method, tol, n, normalise, lp):
-    args = ["otbounds", f"--mu={mu}", f"--nu={nu}", f"--cost={cost}", f"--method={method}"]
+def _number(option, value):
+    return f"{option}={value if isinstance(value, str) else repr(value)}"
+
+
+def _arguments(mu, nu, cost, method, tol, n, normalise, dim, time_limit, lp):
+    # A text left out is the program's default for the dimension.
+    args = ["otbounds", f"--dim={dim}", f"--method={method}", _number("--time-limit", time_limit)]
+    for option, text in (("mu", mu), ("nu", nu), ("cost", cost)):
+        if text is not None:
+            args.append(f"--{option}={text}")
     if tol is not None:
-        args.append(f"--tol={tol if isinstance(tol, str) else repr(tol)}")
+        args.append(_number("--tol", tol))
     if n is not None:
         args.append(f"--cells={n}")
     if normalise:
@@ -91,9 +100,9 @@ def _arguments(mu, nu, cost, method, tol, n, normalise, lp):
 
 
 def otbounds(
-    mu=_DEFAULT_MU,
-    nu=_DEFAULT_NU,
-    cost=_DEFAULT_COST,
+    mu=None,
+    nu=None,
+    cost=None,
     method: str = "auto",
     tol: Optional[float] = None,
     n: Optional[int] = None,
@@ -101,26 +110,32 @@ def otbounds(
     dim: int = 1,
     progress: Optional[Callable[[Progress], None]] = None,
     lp: Optional[str] = None,
+    time_limit: float = _TIME_LIMIT,
 ) -> OTBounds:
     """A certified enclosure of the continuous optimal-transport cost (otbounds).
 
-    mu, nu: densities on [0, 1] in x and in y; cost: a text in x and y (strs or
-    Expressions; the defaults are the program's, whose exact value is 2/105).
-    method: "auto", "grid", "monotone", "antitone" or "refine"; tol: the target
-    width (None: the program's default for the method); n: cells per marginal of
-    the grid (None: 300); normalise: divide each density by an enclosure of its
-    mass; lp: write the grid's programme to this file (CPLEX LP format).
+    dim=1: mu, nu are densities on [0, 1] in x and in y, cost a text in x and y;
+    dim=2: densities on the unit square in x1, x2 and in y1, y2, cost a text in
+    x1, x2, y1, y2. Texts are strs or Expressions; None is the program's default
+    for dim (dim=1: "1", "(3/2)*(-(y^2)+1)", "(x-y)^2", exact value 2/105; dim=2:
+    "1", "4*(1+y1)*(1+y2)/9", "(x1-y1)^2+(x2-y2)^2", exact value 1/135).
+    method: "auto", "grid", "monotone", "antitone" or "refine" (dim=2: "auto",
+    "grid" or "refine"); tol: the target width (None: the program's default for
+    the method); n: cells per marginal of the one-dimensional grid (None: 300);
+    normalise: divide each density by an enclosure of its mass; lp: write the
+    one-dimensional grid's programme to this file (CPLEX LP format).
+    time_limit: seconds after which refinement stops with the enclosure it has,
+    saying so in the note (the program's --time-limit and its default).
     progress: a callable that receives a Progress for each step and each level's
     bounds (an exception it raises is raised again once the run ends).
-    dim: 1; dim=2 raises ValueError (not available yet).
 
     Returns an OTBounds, certified: lower <= the true cost <= upper. Bad input
-    raises ValueError with the one-line message the program prints; an LP file
-    that cannot be written raises OSError. The computation releases the GIL.
+    raises ValueError with the one-line message the program prints; an end of the
+    enclosure that cannot be bounded raises RuntimeError (the program's exit
+    status 3); an LP file that cannot be written raises OSError. The computation
+    releases the GIL.
     """
-    if dim != 1:
-        raise ValueError(f'otbounds: --dim: "{dim}" is not available yet; only 1 (densities on [0, 1])')
-    args = _arguments(mu, nu, cost, method, tol, n, normalise, lp)
+    args = _arguments(mu, nu, cost, method, tol, n, normalise, dim, time_limit, lp)
     listener = None if progress is None else (lambda *report: progress(Progress(*report)))
     r = _core._otbounds_run(args, listener)
     resolution_key = "cells" if r["method"] in ("grid", "refine") else "pieces"
@@ -137,4 +152,5 @@ def otbounds(
         note=r["note"],
         phases=MappingProxyType(dict(r["phases"])),
         report=r["report"],
+        dim=r["dim"],
     )

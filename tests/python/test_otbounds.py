@@ -8,6 +8,7 @@ import subprocess
 import threading
 from fractions import Fraction
 
+import mpmath
 import pytest
 
 import transport_toolkit as tt
@@ -128,6 +129,15 @@ BAD = [
     (dict(mu="3*x"), ["--mu=3*x"]),
     (dict(method="monotone", cost="sin(3*(x-y))"), ["--method=monotone", "--cost=sin(3*(x-y))"]),
     (dict(method="grid", lp="/nonexistent/dir/p.lp", n=5), None),
+    (dict(time_limit=-1), ["--time-limit=-1"]),
+    (dict(time_limit="soon"), ["--time-limit=soon"]),
+    (dict(dim=3), ["--dim=3"]),
+    (dict(dim=2, mu="2*x"), ["--dim=2", "--mu=2*x"]),
+    (dict(dim=2, nu="x1+1/2"), ["--dim=2", "--nu=x1+1/2"]),
+    (dict(dim=2, cost="1/(x1-y1)"), ["--dim=2", "--cost=1/(x1-y1)"]),
+    (dict(dim=2, cost="x1+sqrt(-1)"), ["--dim=2", "--cost=x1+sqrt(-1)"]),
+    (dict(dim=2, method="monotone"), ["--dim=2", "--method=monotone"]),
+    (dict(dim=2, n=40), ["--dim=2", "-n", "40"]),
 ]
 
 
@@ -147,9 +157,105 @@ def test_bad_input_raises_the_programs_line(kwargs, argv):
         assert line == message or line == message + " (otbounds --help lists the options)"
 
 
-def test_dim_2_is_not_there_yet():
-    with pytest.raises(ValueError, match="--dim.*not available yet"):
-        tt.otbounds(dim=2)
+def axis_value(quantile, cost):
+    """The one-dimensional cost from the uniform density to the one whose quantile
+    function is given: the comonotone coupling (t, quantile(t)) is optimal for a
+    convex function of the difference, so it is the integral over t."""
+    with mpmath.workdps(40):
+        return mpmath.quad(lambda t: cost(quantile(t) - t), [0, 1])
+
+
+# nu = 4 (1 + y1)(1 + y2) / 9 is the product of 2 (1 + y) / 3 on each axis, whose
+# distribution function (2y + y^2) / 3 has the quantile sqrt(1 + 3t) - 1.
+QUANTILE = lambda t: mpmath.sqrt(1 + 3 * t) - 1
+
+
+def test_the_one_dimensional_references():
+    # W2^2 = 1/270 and W1 = 1/18 on each axis (the quantile lies above t).
+    with mpmath.workdps(40):
+        assert abs(axis_value(QUANTILE, lambda d: d * d) - mpmath.mpf(1) / 270) < 1e-35
+        assert abs(axis_value(QUANTILE, abs) - mpmath.mpf(1) / 18) < 1e-35
+
+
+# Product densities and a cost summed over the axes: every coupling projects to
+# couplings of the axes and the product of optimal ones is optimal, so the cost is
+# the sum of the two axes' costs (the references above).
+PLANE = [
+    # The program's default problem: twice 1/270.
+    (dict(dim=2, tol=0.01), "refine", 0.01, Fraction(1, 135)),
+    (dict(dim=2, tol=0.05, method="grid"), "grid", 0.05, Fraction(1, 135)),
+    # Uniform to uniform: the identity coupling costs 0.
+    (dict(dim=2, nu="1", tol=1e-3), "refine", 1e-3, Fraction(0)),
+    # The separable L1 cost: twice 1/18; its kinks leave it to the grid.
+    (dict(dim=2, tol=0.3, cost="sqrt(sqr(x1-y1))+sqrt(sqr(x2-y2))"), "grid", 0.3, Fraction(1, 9)),
+]
+
+
+@pytest.mark.parametrize("kwargs, method, width, exact", PLANE)
+def test_dim_2_encloses_the_exact_cost(kwargs, method, width, exact):
+    r = tt.otbounds(**kwargs)
+    assert r.dim == 2 and r.method == method and r.cells == r.n and r.pieces is None
+    assert exact in r and Fraction(r.lower) <= exact <= Fraction(r.upper)
+    assert r.width <= width
+    assert "cells per side" in r.note and "parse and check" in r.phases
+    assert r.seconds == pytest.approx(sum(r.phases.values()))
+    assert "dim=2" in repr(r)
+    with pytest.raises(AttributeError):
+        r.dim = 1
+
+
+def test_texts_left_out_are_the_programs_for_each_dim():
+    for dim, kwargs in ((1, dict(method="grid", n=20)), (2, dict(tol=0.05))):
+        mu, nu, cost = tt._core._otbounds_defaults(dim)
+        r = tt.otbounds(dim=dim, **kwargs)
+        assert r.dim == dim
+        assert str(r).startswith(f"optimal-transport cost of mu = {mu}, nu = {nu}, cost = {cost}\n")
+    assert tt._core._otbounds_defaults(2)[2] == "(x1-y1)^2+(x2-y2)^2"
+
+
+def test_dim_2_reports_progress_and_releases_the_gil():
+    reports = []
+    r = tt.otbounds(dim=2, tol=0.01, progress=reports.append)
+    assert reports and all(0.0 <= p.fraction <= 1.0 for p in reports)
+    assert any(p.phase.startswith(f"{r.method} 8x8") for p in reports)
+    arguments = ["otbounds", "--dim=2", "--tol=0.01"]
+    assert releases_the_gil(tt._core._otbounds_run, arguments, None)
+
+
+def test_an_end_that_cannot_be_bounded_raises_runtime_error():
+    # tan(1.4 + x1 - x1 + x2 - x2) is proved bounded on the small pieces of the
+    # check but has no bounded enclosure over quarters of the 4-cube, which the
+    # price of exact margins needs (nu's 0.1 is not a double): the program exits
+    # with status 3 and this line.
+    with pytest.raises(RuntimeError) as raised:
+        tt.otbounds(dim=2, method="grid", nu="0.1*10", cost="tan(1.4+x1-x1+x2-x2)")
+    message = str(raised.value)
+    assert "\n" not in message
+    assert message.startswith("otbounds: --method grid: the upper end of the enclosure could not "
+                              "be bounded: ")
+    lower = float(message.split("; the lower end is ")[1])
+    assert lower <= mpmath.tan(mpmath.mpf(14) / 10)
+
+
+# A limit of 0 stops refinement at its first look at the clock, so these runs do
+# not depend on the machine's speed; the enclosure is still certified.
+TIME_LIMITED = [
+    (dict(method="refine"), "stopped at the time limit before a grid of", Fraction(2, 105)),
+    (dict(method="monotone", tol=1e-13), "stopped at the time limit", Fraction(2, 105)),
+    (dict(method="antitone", cost="-((x-y)^2)", tol=1e-13), "stopped at the time limit",
+     Fraction(-25, 84)),
+]
+
+
+@pytest.mark.parametrize("kwargs, note, exact", TIME_LIMITED)
+def test_a_time_limit_stops_with_a_certified_enclosure(kwargs, note, exact):
+    r = tt.otbounds(time_limit=0, **kwargs)
+    assert note in r.note and "the tolerance was not reached" in r.note
+    assert exact in r
+    assert r.width > 1e-13
+    # Without the limit the same run goes on to its tolerance.
+    if kwargs["method"] == "refine":
+        assert "time limit" not in tt.otbounds(**kwargs).note
 
 
 def test_the_package_docstring_example_holds():

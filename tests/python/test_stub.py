@@ -2,6 +2,7 @@
 public method and attribute of the compiled classes."""
 
 import ast
+import inspect
 import pathlib
 
 import transport_toolkit as tt
@@ -28,5 +29,12 @@ def test_the_stub_gives_the_programs_defaults():
     (otbounds,) = [n for n in STUB.body if isinstance(n, ast.FunctionDef) and n.name == "otbounds"]
     defaults = dict(zip([a.arg for a in otbounds.args.args][-len(otbounds.args.defaults):],
                         [ast.literal_eval(d) for d in otbounds.args.defaults]))
-    assert (defaults["mu"], defaults["nu"], defaults["cost"]) == tt._core._otbounds_defaults()
+    # The texts' defaults depend on dim: None leaves them to the program
+    # (test_otbounds.py checks which texts a run then reads).
+    assert (defaults["mu"], defaults["nu"], defaults["cost"]) == (None, None, None)
     assert defaults["method"] == "auto" and defaults["tol"] is None and defaults["n"] is None
+    assert defaults["dim"] == 1
+    assert defaults["time_limit"] == tt._core._otbounds_time_limit()
+    signature = inspect.signature(tt.otbounds)
+    assert list(signature.parameters) == list(defaults)
+    assert {k: p.default for k, p in signature.parameters.items()} == defaults

@@ -1,7 +1,10 @@
 // otbounds --dim 2 on the command line: its checks (each naming its option, exit
-// status 2) and its result against exact values of product problems.
+// status 2), its result against exact values of product problems, and an end it
+// cannot bound (exit status 3).
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -104,6 +107,34 @@ TEST(OtboundsPlaneCli, TimeLimitEndsWithTheEnclosureSoFar) {
     EXPECT_LE(json_value(o.out, "lower"), 1.0 / 135.0);
     EXPECT_GE(json_value(o.out, "upper"), 1.0 / 135.0);
   }
+}
+
+// The cost is proved bounded on the pieces of side 1/16 its check cuts the 4-cube
+// into, but its enclosure over a quarter of the 4-cube reaches the pole of tan:
+// the price of making a plan's margins exact (nu's constant 0.1 is not a double,
+// so its cell masses are not points and the margins need it) has no bound on any
+// grid. The exact cost is tan(1.4) (x1 - x1 + x2 - x2 is 0), and the lower end
+// printed must stay below it (MPFR, 20 digits).
+TEST(OtboundsPlaneCli, AnEndThatCannotBeBoundedExitsWithStatusThree) {
+  const double tan_1_4 = 5.7978837154828896437;
+  // refine here; the grid from Python (tests/python/test_otbounds.py).
+  const cli_outcome o = run_cli({"--dim", "2", "--method", "refine", "--nu", "0.1*10", "--cost",
+                                 "tan(1.4+x1-x1+x2-x2)", "--tol", "0.01", "--json"});
+  EXPECT_EQ(o.status, 3);
+  EXPECT_EQ(o.out, "");
+  ASSERT_FALSE(o.err.empty());
+  EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
+  EXPECT_EQ(o.err.rfind("otbounds: --method refine: the upper end of the enclosure could not be "
+                        "bounded: ",
+                        0),
+            0u)
+      << o.err;
+  // The end that was bounded is still a bound.
+  const std::size_t at = o.err.find("; the lower end is ");
+  ASSERT_NE(at, std::string::npos) << o.err;
+  const double lower = std::strtod(o.err.c_str() + at + 19, nullptr);
+  EXPECT_TRUE(std::isfinite(lower));
+  EXPECT_LE(lower, tan_1_4);
 }
 
 }  // namespace

@@ -20,7 +20,8 @@ using namespace otbounds;
 
 namespace {
 
-// Every name once, every fallback a method of the table that needs no proof, one
+// Every name once, every fallback a method of the table that needs no proof (and
+// every method that needs a proof or has limits given one), one
 // choice of auto's when nothing is proved and one writer of the programme, both
 // free of proofs.
 TEST(OtboundsMethodTable, EntriesAreConsistent) {
@@ -36,6 +37,11 @@ TEST(OtboundsMethodTable, EntriesAreConsistent) {
       EXPECT_FALSE(f->needs_proof);
       EXPECT_EQ(f->max_cost_records, 0u);
       EXPECT_TRUE(f->takes_normalised);
+    }
+    // Every method that can leave an end infinite under auto (one that needs a
+    // proof or has limits) hands the problem to a method that needs neither.
+    if (m.needs_proof || m.max_cost_records > 0 || !m.takes_normalised) {
+      EXPECT_NE(m.fallback, nullptr);
     }
     if (m.auto_otherwise) {
       ++otherwise;

@@ -18,10 +18,13 @@
 #include "otbounds/cli/progress_bar.h"
 #include "otbounds/cli/run.h"
 #include "otbounds/methods/grid_method.h"
+#include "otbounds/methods/refine_common.h"
 #include "otbounds/methods/refine_cost.h"
 #include "otbounds/methods/refine_dual.h"
 #include "otbounds/methods/refine_method.h"
 #include "otbounds/methods/refine_moments.h"
+#include "otbounds/methods/refine_threads.h"
+#include "otbounds/problem/density_integral.h"
 #include "otbounds/problem/transport_problem.h"
 #include "tests/support/exact.h"
 #include "tests/support/otbounds_cli.h"
@@ -117,8 +120,82 @@ TEST(RefineMoments, HatsSplitTheMass) {
   }
 }
 
+TEST(RefineCommon, SplitsOffTheCommonPart) {
+  // f = 2x, g = 2 - 2x: f - g = 4x - 2, so mu' = (4x - 2)+ and nu' = (2 - 4x)+, of
+  // mass m' = 1/2. On a hat inside (1/2, 1] the moments of mu' / m' are those of a
+  // linear density: mass 2 (4 x_k - 2) h, mean 2 h^2 / (3 (4 x_k - 2)); nu' has none.
+  const int n = 32;
+  const exact h = q(1, n);
+  const density_integral f(parsed("2*x"), "x"), g(parsed("2-2*y"), "y");
+  const std::vector<hat_moments> mf = hat_moments_of(parsed("2*x"), "x", n);
+  const std::vector<hat_moments> mg = hat_moments_of(parsed("2-2*y"), "y", n);
+  const common_split split = split_common(f, g, mf, mg, n);
+  EXPECT_TRUE(contains(split.moved, q(1, 2)));
+  EXPECT_LT(split.moved.width(), 1e-5);
+  ASSERT_EQ(split.x.size(), static_cast<std::size_t>(n + 1));
+  interval total_x(0.0), total_y(0.0);
+  for (int k = 0; k <= n; ++k) {
+    SCOPED_TRACE(k);
+    const std::size_t kk = static_cast<std::size_t>(k);
+    total_x += split.x[kk].mass;
+    total_y += split.y[kk].mass;
+    const exact slope = exact(4) * exact(k) * h - exact(2);  // 4 x_k - 2
+    if (k >= n / 2 + 1 && k < n) {
+      EXPECT_TRUE(contains(split.x[kk].mass, exact(2) * slope * h));
+      EXPECT_TRUE(contains(split.x[kk].mean, exact(2) * h * h / (exact(3) * slope)));
+      EXPECT_TRUE(contains(split.y[kk].mass, exact(0.0)));
+      EXPECT_LT(split.x[kk].mass.width(), 1e-6);
+    } else if (k >= 1 && k <= n / 2 - 1) {
+      EXPECT_TRUE(contains(split.y[kk].mass, exact(0.0) - exact(2) * slope * h));
+      EXPECT_TRUE(contains(split.x[kk].mass, exact(0.0)));
+    }
+  }
+  // The normalised masses of each side add up to 1.
+  EXPECT_TRUE(contains(total_x, exact(1.0)));
+  EXPECT_TRUE(contains(total_y, exact(1.0)));
+}
+
 // ---------------------------------------------------------------------------
 // Cost parts and the shape test.
+
+TEST(RefineCost, TellsHowTheCostFollowsItsOneKink) {
+  struct kink_case {
+    const char* cost;
+    int sign;
+  };
+  const kink_case cases[] = {
+      {"sqrt(sqr(x*y-0.2))", 1},
+      {"(x+y+sqrt(sqr(x-y)))/2", 1},
+      {"x*y+sqrt(sqr(x-y))/(1+x*x)", 1},
+      {"-(sqrt(sqr(x-y)))", -1},
+      {"x*y-2*sqrt(sqr(x-y))", -1},
+      {"(x-2)*sqrt(sqr(x-y))", -1},
+      {"x*sqrt(sqr(x-y))", 0},  // x may be 0: no strict sign on the square
+      {"sqrt(sqr(x-y))+sqrt(sqr(x+y-1))", 0},
+      {"sin(sqrt(sqr(x-y)))", 0},
+      {"1/(2+sqrt(sqr(x-y)))", 0},
+      {"(x-y)^2", 0},
+  };
+  for (const kink_case& c : cases) {
+    SCOPED_TRACE(c.cost);
+    const refine_cost cost(parsed(c.cost));
+    ASSERT_EQ(cost.kink_sign(), c.sign);
+    if (c.sign == 0) continue;
+    // c = max(c+, c-) or min(c+, c-) at sample points, by the enclosures at points.
+    for (double x : {0.0, 0.3, 0.71, 1.0}) {
+      for (double y : {0.0, 0.25, 0.7, 1.0}) {
+        const interval at = cost.at(cost_part::value, interval(x), interval(y));
+        const interval plus = cost.branch_at(branch_part::plus, interval(x), interval(y));
+        const interval minus = cost.branch_at(branch_part::minus, interval(x), interval(y));
+        const interval expected =
+            c.sign > 0
+                ? interval(std::max(plus.inf(), minus.inf()), std::max(plus.sup(), minus.sup()))
+                : interval(std::min(plus.inf(), minus.inf()), std::min(plus.sup(), minus.sup()));
+        EXPECT_FALSE(at.intersect(expected).isEmpty()) << x << " " << y;
+      }
+    }
+  }
+}
 
 TEST(RefineCost, RecognisesCostsOfTheDifference) {
   struct shape_case {
@@ -150,6 +227,15 @@ TEST(RefineDual, BoundsTheViolationAtSamplePoints) {
       {"sqrt(sqrt(sqr(x-y)))", [](double x, double y) { return std::sqrt(std::fabs(x - y)); }, 1.0},
       {"sin(3*(x-y))", [](double x, double y) { return std::sin(3 * (x - y)); }, 1.0},
       {"exp(x*y)-x", [](double x, double y) { return std::exp(x * y) - x; }, 1.0},
+      // Kinks along curves, bounded through |g| >= m g on each sub-box.
+      {"sqrt(sqr(x*y-0.2))", [](double x, double y) { return std::fabs(x * y - 0.2); }, 1.0},
+      {"sqrt(sqr(cos(5*x)-y))", [](double x, double y) { return std::fabs(std::cos(5 * x) - y); },
+       1.0},
+      // One kink off the root: c = max of two smooth branches, then the min of two.
+      {"(x+y+sqrt(sqr(x-y)))/2+x*y", [](double x, double y) { return std::max(x, y) + x * y; },
+       1.0},
+      {"x*y-2*sqrt(sqr(x-y*y+0.2))",
+       [](double x, double y) { return x * y - 2 * std::fabs(x - y * y + 0.2); }, 1.0},
       // Values of 1e12 are rounded at 1e-4, far above the target of 1e-6: the
       // search must still end (it went down to 2^40 pieces along x - y).
       {"1e12*sin(3*(x-y))", [](double x, double y) { return 1e12 * std::sin(3 * (x - y)); }, 1e12},
@@ -255,6 +341,73 @@ TEST(RefineBounds, EnclosesExactValuesNarrowly) {
     EXPECT_TRUE(contains(r.value, c.value));
     EXPECT_LE(r.value.width(), c.tol);
     EXPECT_EQ(r.note.find("above the tolerance"), std::string::npos) << r.note;
+  }
+}
+
+TEST(RefineBounds, EnclosesExactValuesOfKinks) {
+  const char* driver = "(3/2)*(-(y^2)+1)";
+  struct kink_case {
+    const char* name;
+    const char* mu;
+    const char* nu;
+    const char* cost;
+    exact value;
+    double tol;
+    int max_nodes;
+  };
+  const kink_case cases[] = {
+      // The antitone plan is optimal (h(a(x) + b(y)) with h convex) and has
+      // x + y - 1 = G^-1(s) - s <= 0, so the cost is E(s - G^-1(s)) = 1/2 - 3/8.
+      {"|x + y - 1|", "1", driver, "sqrt(sqr(x+y-1))", q(1, 8), 1e-4, 256},
+      // The comonotone plan (u, sqrt(u)) runs along the kink y = x^2: int |u^2 - sqrt(u)| = 1/3.
+      {"|x^2 - y|", "1", "2*y", "sqrt(sqr(x^2-y))", q(1, 3), 1e-4, 256},
+      // max(x, y) = x on the comonotone plan (G^-1(u) <= u): 1/2.
+      {"max(x, y)", "1", driver, "(x+y+sqrt(sqr(x-y)))/2", q(1, 2), 1e-3, 128},
+      // |x - y|^(1/2) is a metric, so the cost depends on mu - nu alone: the common
+      // part stays, and mu' = (4x - 2)+ on [1/2, 1] goes to nu' = (2 - 4y)+ on
+      // [0, 1/2], each of mass 1/2, by the antitone plan (the mixed derivative of
+      // (x - y)^(1/2) is positive for x > y). Their quantiles are (1 + sqrt(t)) / 2
+      // and (1 - sqrt(1 - t)) / 2, so x - y = sqrt(t) and the cost is
+      // (1/2) int t^(1/4) dt = 2/5. The coupling that keeps the common part in
+      // place reaches 1e-5 within 1024 cells (the product of the hats did not).
+      {"concave, common part", "2*x", "2-2*y", "sqrt(sqrt(sqr(x-y)))", q(2, 5), 1e-5, 1024},
+  };
+  for (const kink_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    progress_bar quiet(nullptr);
+    const transport_bounds r = refine_bounds(load(c.mu, c.nu, c.cost), c.tol, quiet, c.max_nodes);
+    EXPECT_TRUE(contains(r.value, c.value));
+    EXPECT_LE(r.value.width(), c.tol);
+  }
+}
+
+TEST(RefineBounds, SameBoundsForAnyNumberOfThreads) {
+  struct thread_case {
+    const char* mu;
+    const char* nu;
+    const char* cost;
+    double tol;
+    int max_nodes;
+  };
+  const thread_case cases[] = {
+      {"1", "(3/2)*(-(y^2)+1)", "sqrt(sqr(cos(5*x)-y))", 1e-4, 256},
+      {"2*x", "2-2*y", "sqrt(sqrt(sqr(x-y)))", 1e-5, 256},
+      {"1", "(3/2)*(-(y^2)+1)", "sin(3*(x-y))", 1e-5, 256},
+  };
+  for (const thread_case& c : cases) {
+    SCOPED_TRACE(c.cost);
+    const transport_problem problem = load(c.mu, c.nu, c.cost);
+    progress_bar quiet(nullptr);
+    transport_bounds by_thread_count[2];
+    const int threads[2] = {1, 3};
+    for (int t = 0; t < 2; ++t) {
+      const refine_thread_limit limit(threads[t]);
+      by_thread_count[t] = refine_bounds(problem, c.tol, quiet, c.max_nodes);
+    }
+    EXPECT_EQ(by_thread_count[0].value.inf(), by_thread_count[1].value.inf());
+    EXPECT_EQ(by_thread_count[0].value.sup(), by_thread_count[1].value.sup());
+    EXPECT_EQ(by_thread_count[0].eps, by_thread_count[1].eps);
+    EXPECT_EQ(by_thread_count[0].resolution, by_thread_count[1].resolution);
   }
 }
 

@@ -58,7 +58,7 @@ TEST(DefinitionCheck, TellsWhereEveryOperationIsDefinedOnABox) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.formula);
-    const std::string fault = definition_fault(parsed(c.formula).tree, c.x, c.y);
+    const std::string fault = definition_fault(parsed(c.formula).tree, {"x", "y"}, {c.x, c.y});
     EXPECT_EQ(fault.empty(), c.defined) << fault;
   }
 }
@@ -102,6 +102,62 @@ TEST(DefinitionCheck, ProofBisectsTheSquareAndNamesTheFailingPiece) {
   }
   const std::string budget = prove_defined(parsed("sqrt(x-y)").tree, square, 7, 10);
   EXPECT_NE(budget.find("budget"), std::string::npos) << budget;
+}
+
+// The same walker over the 4-cube of the two-dimensional cost, bisected along the
+// first widest side down to side 1/16: a fault that holds on the whole cube is
+// named at once when asked, or bisected like any other down to the corner piece.
+// tan(3 x1) reaches its pole at x1 = pi/6 = 0.5236, inside [0.5, 0.5625].
+TEST(DefinitionCheck, ProofOverAnyNamesBisectsTheCube) {
+  const std::vector<std::string> names{"x1", "x2", "y1", "y2"};
+  const std::string corner =
+      "for x1 in [0, 0.0625], x2 in [0, 0.0625], y1 in [0, 0.0625], y2 in [0, 0.0625]";
+  const std::string whole = "for x1 in [0, 1], x2 in [0, 1], y1 in [0, 1], y2 in [0, 1]";
+  const struct {
+    const char* formula;
+    certain_faults certain;
+    std::string message;  // empty: proved
+    bool undefined;
+  } cases[] = {
+      {"(x1-y1)^2+(x2-y2)^2", certain_faults::named, "", false},
+      {"sqrt(sqr(x1-y1)+sqr(x2-y2)+1)", certain_faults::like_others, "", false},
+      {"x1+1/0", certain_faults::named, "a division by 0 " + whole, true},
+      {"x1+1/0", certain_faults::like_others, "a division by a number that may be 0 " + corner,
+       false},
+      {"x1+sqrt(-1)", certain_faults::named, "a square root of a negative number " + whole, true},
+      {"x1+sqrt(-1)", certain_faults::like_others,
+       "a square root of a number that may be negative " + corner, false},
+      {"x1+0^(-1)", certain_faults::like_others,
+       "a negative power of a number that may be 0 " + corner, false},
+      {"1/(x1-y2)", certain_faults::named, "a division by a number that may be 0 " + corner, false},
+      {"tan(3*x1)", certain_faults::like_others,
+       "a value that may be infinite or undefined (overflow) for x1 in [0.5, 0.5625], x2 in [0, "
+       "0.0625], y1 in [0, 0.0625], y2 in [0, 0.0625]",
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.formula);
+    bool undefined = !c.undefined;
+    const std::string fault =
+        prove_defined_on_cube(parsed(c.formula).tree, names, 4, 100000, c.certain, &undefined);
+    EXPECT_EQ(fault, c.message);
+    EXPECT_EQ(undefined, c.undefined);
+  }
+  // The range holds every value on the cube: the squared distance takes 0 and 2.
+  interval range;
+  EXPECT_EQ(prove_defined_on_cube(parsed("(x1-y1)^2+(x2-y2)^2").tree, names, 4, 100000,
+                                  certain_faults::named, nullptr, &range),
+            "");
+  EXPECT_TRUE(interval(0.0, 2.0).subset(range)) << range.inf() << " " << range.sup();
+  EXPECT_LT(range.sup(), 2.5);
+  const std::string budget = prove_defined_on_cube(parsed("sqrt(x1-x1+1/10)").tree, names, 4, 50,
+                                                   certain_faults::like_others);
+  EXPECT_EQ(budget, "too large to be checked within the budget of evaluations");
+  // Proved once x1's side is 1/16 (x1 - x1 then lies in [-1/16, 1/16]), which
+  // takes every piece of 13 bisections: 2^14 - 1 boxes.
+  EXPECT_EQ(prove_defined_on_cube(parsed("sqrt(x1-x1+1/10)").tree, names, 4, 16383,
+                                  certain_faults::like_others),
+            "");
 }
 
 // The raw derivative, built with the toolkit's own rules, never has more records
