@@ -53,10 +53,12 @@ namespace otbounds {
 // Upper bound (a feasible coupling). The plan g_kl has margins near a_k, b_l;
 // changed as in the grid method (at most R moved, R from the excesses over the
 // lower ends of a_k, b_l) it becomes G with margins exactly a_k, b_l, and
-//   pi = sum_kl G_kl (w_k mu / a_k) x (w_l nu / b_l)
-// is a coupling of mu and nu (its margins are sum_k w_k mu = mu and likewise nu).
-// Under w_k mu / a_k x w_l nu / b_l, with d = (x - p_k, y - q_l), the moments
-// E d, E d_a d_b come from the hat moments (x and y independent), and
+//   pi = sum_kl G_kl gamma_kl,
+// gamma_kl any coupling of w_k mu / a_k and w_l nu / b_l, is a coupling of mu and
+// nu (its margins are sum_k w_k mu = mu and likewise nu). gamma_kl carries the
+// hats' common tent share by translation and the rest independently (see
+// arc_expectation). Under gamma_kl, with d = (x - p_k, y - q_l), the moments
+// E d, E d_a d_b come from the hat moments and the tents, and
 //   E c <= c0 + g0.E d + 1/2 sum_ab H0_ab E d_a d_b + 1/2 sum_ab |Hb_ab - H0_ab| s_a s_b,
 // s_a = sqrt(E d_a^2) (Cauchy-Schwarz), Hb over the supports of the two hats; or
 // at most the upper end of c over those supports. So
