@@ -188,6 +188,11 @@ std::chrono::steady_clock::time_point deadline_after(double seconds) {
                    std::chrono::duration<double>(std::max(seconds, 0.0)));
 }
 
+double next_grid_seconds(double took, double before) {
+  const double growth = before > 0.0 ? 1.5 * took / before : 0.0;
+  return took * std::clamp(growth, 10.0, 20.0);
+}
+
 std::vector<transport_arc> all_arcs(std::size_t nx, std::size_t ny) {
   std::vector<transport_arc> arcs;
   arcs.reserve(nx * ny);

@@ -60,6 +60,13 @@ level_plan solve_level(
 // The time point seconds from now (the far future for an infinite or huge count).
 std::chrono::steady_clock::time_point deadline_after(double seconds);
 
+// The seconds the next grid (four times the sites) is expected to take, from the
+// seconds the last two took (before: 0 when there was none): 1.5 times the last
+// growth, between 10 and 20 times the last grid. A grid took 6 to 18 times as long
+// as the one before it in our runs, more on finer grids (the network simplex grows
+// faster than its arcs).
+double next_grid_seconds(double took, double before);
+
 // Every arc of an nx-site by ny-site programme.
 std::vector<lp_detail::transport_arc> all_arcs(std::size_t nx, std::size_t ny);
 

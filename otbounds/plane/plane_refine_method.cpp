@@ -72,10 +72,6 @@ const auto kMassTotal = static_cast<std::int64_t>(kMassScale);
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 constexpr int kFirstCells = 8;
 constexpr int kTaskDepth = 3;
-// The next grid has four times the sites per side and a programme that takes 8 to
-// 10 times as long: it starts only when that many times the last grid's time is
-// left before the time limit.
-constexpr double kNextGridTimes = 10.0;
 constexpr std::size_t kMaxArcs = std::size_t{24} << 20;
 
 double magnitude(const interval& v) {
@@ -494,6 +490,7 @@ transport_bounds plane_refine_bounds(const plane_problem& problem, double tol,
   site_grid previous_nodes;
   std::string ended;
   const auto deadline = deadline_after(progress.seconds_left());
+  double previous_took = 0.0;  // seconds of the grid before the last
   for (int m = kFirstCells; m <= max_cells; m *= 2) {
     const auto started = std::chrono::steady_clock::now();
     const double h = 1.0 / m;
@@ -557,7 +554,9 @@ transport_bounds plane_refine_bounds(const plane_problem& problem, double tol,
       break;
     }
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
-    if (2 * m <= max_cells && progress.seconds_left() < kNextGridTimes * took.count()) {
+    const double expected = next_grid_seconds(took.count(), previous_took);
+    previous_took = took.count();
+    if (2 * m <= max_cells && progress.seconds_left() < expected) {
       ended = "the time limit came before a grid of " + std::to_string(2 * m) + " cells per side";
       break;
     }
