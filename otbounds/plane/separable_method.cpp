@@ -1,13 +1,16 @@
 #include "otbounds/plane/separable_method.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "interval/detail/decimal_rounding.h"
 #include "otbounds/methods/lp_export.h"
 #include "otbounds/methods/method_selection.h"
 #include "otbounds/methods/phase_clock.h"
@@ -27,11 +30,29 @@ namespace otbounds {
 
 namespace {
 
+// The text of a constant that no double holds, read back to the same enclosure:
+// the shortest decimal that gives the constant's double, when the number it
+// writes lies on the same side of that double as the constant did. Every
+// evaluation then encloses the constant between the same two doubles, so the
+// rewritten problem's enclosures hold for the constant as first written. Nothing
+// when the shortest text lies on the other side.
+std::optional<std::string> rounded_constant(const Node& node) {
+  if (!(node.value > 0.0) || !std::isfinite(node.value)) return std::nullopt;
+  char text[40];
+  const char* end = std::to_chars(text, text + sizeof text, node.value).ptr;
+  const std::string_view shortest(text, static_cast<std::size_t>(end - text));
+  if (interval_detail::decimal_rounding(shortest, node.value) != node.rounding) {
+    return std::nullopt;
+  }
+  return std::string(shortest);
+}
+
 // The text of the subtree at i in the one-dimensional variables: from_x becomes
-// x and from_y becomes y. Every constant is written with 17 digits, which
-// reads back to the same double; nothing when the subtree has another variable,
-// a partial-derivative symbol, or a constant that its double does not hold
-// exactly as written (its enclosure would not survive the rewrite).
+// x and from_y becomes y. Every constant a double holds is written with 17
+// digits, which read back to the same double, and every other one as
+// rounded_constant writes it; nothing when the subtree has another variable, a
+// partial-derivative symbol, or a constant whose enclosure would not survive the
+// rewrite.
 std::optional<std::string> axis_text(const std::vector<Node>& tree, int i,
                                      const std::string& from_x, const std::string& from_y) {
   const Node& node = tree[static_cast<std::size_t>(i)];
@@ -39,7 +60,7 @@ std::optional<std::string> axis_text(const std::vector<Node>& tree, int i,
   if (!info) return std::nullopt;
   switch (info->kind) {
     case Kind::Constant: {
-      if (node.rounding != 0) return std::nullopt;
+      if (node.rounding != 0) return rounded_constant(node);
       char text[40];
       std::snprintf(text, sizeof text, "%.17g", node.value);
       return node.value < 0 ? "(" + std::string(text) + ")" : std::string(text);
@@ -80,18 +101,6 @@ bool is(const Node& node, Kind kind) {
   return node.type == code(kind);
 }
 
-// The factors of a product and quotient, each with whether it divides.
-void factors(const std::vector<Node>& tree, int i, bool divides,
-             std::vector<std::pair<int, bool>>& out) {
-  const Node& node = tree[static_cast<std::size_t>(i)];
-  if (is(node, Kind::Product) || is(node, Kind::Quotient)) {
-    factors(tree, node.left, divides, out);
-    factors(tree, node.right, is(node, Kind::Quotient) ? !divides : divides, out);
-    return;
-  }
-  out.emplace_back(i, divides);
-}
-
 // The terms of a sum and difference, each with whether it is subtracted.
 void terms(const std::vector<Node>& tree, int i, bool negative,
            std::vector<std::pair<int, bool>>& out) {
@@ -108,27 +117,59 @@ void terms(const std::vector<Node>& tree, int i, bool negative,
   out.emplace_back(i, negative);
 }
 
+// A factor of a density: the subtree at `at`, or exp of it when `exponential`,
+// and whether it divides.
+struct factor_ref {
+  int at;
+  bool divides;
+  bool exponential;
+};
+
+// The factors of a product and quotient. exp of a sum in both variables is the
+// product of the exps of its terms (a subtracted term divides), so exp(x1 + x2)
+// splits as exp(x1) exp(x2) do.
+void factors(const std::vector<Node>& tree, int i, bool divides, std::vector<factor_ref>& out) {
+  const Node& node = tree[static_cast<std::size_t>(i)];
+  if (is(node, Kind::Product) || is(node, Kind::Quotient)) {
+    factors(tree, node.left, divides, out);
+    factors(tree, node.right, is(node, Kind::Quotient) ? !divides : divides, out);
+    return;
+  }
+  if (is(node, Kind::Exponential) && variables2eq(tree, node.left).size() > 1) {
+    std::vector<std::pair<int, bool>> exponent;
+    terms(tree, node.left, false, exponent);
+    for (const auto& [term, negative] : exponent) {
+      out.push_back({term, negative ? !divides : divides, true});
+    }
+    return;
+  }
+  out.push_back({i, divides, false});
+}
+
 // The factors of a density in each of its two variables, as texts in x (mu) or
 // y (nu).
 bool split_density(const expression& density, const std::array<std::string, 2>& names, bool nu,
                    std::array<std::string, 2>& out) {
   if (density.tree.empty()) return false;
-  std::vector<std::pair<int, bool>> list;
+  std::vector<factor_ref> list;
   factors(density.tree, static_cast<int>(density.tree.size()) - 1, false, list);
   out = {"", ""};
-  for (const auto& [i, divides] : list) {
-    const std::set<std::string> vars = variables2eq(density.tree, i);
+  for (const factor_ref& f : list) {
+    const std::set<std::string> vars = variables2eq(density.tree, f.at);
     if (vars.size() > 1) return false;
-    // A constant factor is checked for exactness and dropped.
-    const int axis = vars.empty() ? -1 : *vars.begin() == names[0] ? 0 : 1;
-    const std::string& name = axis == 1 ? names[1] : names[0];
-    const std::optional<std::string> text =
-        nu ? axis_text(density.tree, i, "", name) : axis_text(density.tree, i, name, "");
+    // A constant factor is dropped: each axis's problem divides its factor by
+    // the factor's mass, which takes every constant out.
+    if (vars.empty()) continue;
+    const std::size_t axis = *vars.begin() == names[0] ? 0 : 1;
+    const std::optional<std::string> text = nu ? axis_text(density.tree, f.at, "", names[axis])
+                                               : axis_text(density.tree, f.at, names[axis], "");
     if (!text) return false;
-    if (axis < 0) continue;
-    std::string& factor = out[static_cast<std::size_t>(axis)];
-    if (factor.empty() && divides) factor = "1";
-    factor += (factor.empty() ? "(" : divides ? "/(" : "*(") + *text + ")";
+    std::string& factor = out[axis];
+    if (factor.empty() && f.divides) factor = "1";
+    factor += (factor.empty() ? "("
+               : f.divides    ? "/("
+                              : "*(") +
+              (f.exponential ? "exp(" + *text + ")" : *text) + ")";
   }
   for (std::string& factor : out) {
     if (factor.empty()) factor = "1";

@@ -21,11 +21,13 @@ namespace otbounds {
 using separable_split = std::array<problem_texts, 2>;
 
 // True when the problem's texts split: each density is a product (and quotient)
-// of factors each in one variable or none, with every constant exact as written,
-// and the cost a sum (and difference) of terms each in x1 and y1, x2 and y2, or no
-// variable. out then holds the two problems (constants dropped from the
-// densities, which each one-dimensional problem divides by its mass; constant
-// terms of the cost on the first axis).
+// of factors each in one variable or none (exp of a sum counting as the product
+// of the exps of its terms), and the cost a sum (and difference) of terms each in
+// x1 and y1, x2 and y2, or no variable, every constant of the factors and terms
+// written so that it reads back to the same enclosure. out then holds the two
+// problems (constant factors dropped from the densities, which each
+// one-dimensional problem divides by its mass; constant terms of the cost on the
+// first axis).
 bool split_separable(const plane_problem& problem, separable_split& out);
 
 // Encloses each axis's problem with the one-dimensional choice of method (each

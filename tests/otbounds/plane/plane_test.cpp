@@ -269,7 +269,16 @@ TEST(PlaneSeparable, SplitsOnlyProductsAndSums) {
       {{"1", "(y1+y2)", "(x1-y1)^2+(x2-y2)^2"}, false},
       {{"1", "1", "sqrt((x1-y1)^2+(x2-y2)^2)"}, false},
       {{"1", "1", "x1*y2"}, false},
-      {{"1", "1", "0.1*(x1-y1)^2+(x2-y2)^2"}, false},
+      // Constants that no double holds read back to the same enclosure from
+      // their shortest text; a factor of constants alone is dropped.
+      {{"1", "1", "0.1*(x1-y1)^2+(x2-y2)^2"}, true},
+      {{"exp(x1)*exp(x2)/(2.718281828459045-1)^2", "1", "(x1-y1)^2"}, true},
+      // exp of a sum is the product of the exps of its terms.
+      {{"exp(x1+x2)/2.9524924420125597", "exp(2-y1-y2)/2.9524924420125597", "(x1-y1)^2"}, true},
+      {{"exp(x1*x2)/1.3179021514544038", "1", "(x1-y1)^2"}, false},
+      // The shortest text of 0.10000000000000000556 (above the double 0.1) is 0.1,
+      // which lies below it: no text keeps that enclosure.
+      {{"1", "1", "0.10000000000000000556*(x1-y1)^2+(x2-y2)^2"}, false},
   };
   for (const auto& row : table) {
     SCOPED_TRACE(row.texts.mu + " | " + row.texts.nu + " | " + row.texts.cost);
@@ -288,6 +297,10 @@ TEST(PlaneSeparable, EnclosesExactValues) {
     const double d = -1 + std::sqrt(1 + 3 * t) - (2 - std::sqrt(4 - 3 * t));
     return d * d;
   });
+  const double exponential = line_integral([](double t) {
+    const double d = std::log(1 + t * (std::exp(1.0) - 1)) - t;
+    return d * d;
+  });
   const struct {
     plane_texts texts;
     double exact;
@@ -296,6 +309,9 @@ TEST(PlaneSeparable, EnclosesExactValues) {
       {{"1", product, "(x1-y1)^2+(x2-y2)^2"}, 1.0 / 135.0},
       {{"1", product, "sqrt(sqr(x1-y1))+(x2-y2)^2+1"}, 1.0 / 18.0 + 1.0 / 270.0 + 1.0},
       {{"4*(1+x1)*(1+x2)/9", "4*(2-y1)*(2-y2)/9", "(x1-y1)^2+(x2-y2)^2"}, 2 * mirrored},
+      // exp(x1 + x2) / (e - 1)^2 against the uniform density: F^-1(t) is
+      // ln(1 + t (e - 1)) on each axis.
+      {{"exp(x1+x2)/2.9524924420125597", "1", "0.1*(x1-y1)^2+(x2-y2)^2"}, 1.1 * exponential},
   };
   for (const auto& row : table) {
     SCOPED_TRACE(row.texts.cost);
