@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "otbounds/methods/antitone_method.h"
+#include "otbounds/methods/excess_method.h"
 #include "otbounds/methods/monotone_method.h"
 #include "otbounds/methods/refine_method.h"
 
@@ -83,6 +84,22 @@ const std::vector<method_entry> kMethods = {
      .timed_proof_phase = true,
      .auto_otherwise = false,
      .run = [](const method_run& r) { return antitone_bounds(r.problem, r.tol, r.progress); }},
+    {.name = "excess",
+     .help = "costs k |x-y|^p with 0 < p <= 1 when mu - nu\n"
+             "changes sign once (proved by the program):\n"
+             "min(mu, nu) stays in place, antitone coupling\n"
+             "of (mu - nu)+ and (nu - mu)+ by quadrature",
+     .needs_proof = coupling::antitone_of_excess,
+     .resolution = resolution_unit::pieces,
+     .default_tol = kQuadratureTol,
+     .max_cost_records = 0,
+     .takes_normalised = false,
+     .writes_lp = false,
+     .cell_records = 0.0,
+     .fallback = "grid",
+     .timed_proof_phase = true,
+     .auto_otherwise = false,
+     .run = [](const method_run& r) { return excess_bounds(r.problem, r.tol, r.progress); }},
     {.name = "refine",
      .help = "any cost; grids of hat functions, refined\n"
              "until the width is below --tol; potentials\n"
