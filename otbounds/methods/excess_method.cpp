@@ -60,8 +60,8 @@ transport_bounds excess_bounds(const transport_problem& problem, double tol,
   const density_integral fx(mu_excess, "x");
   const density_integral fy(nu_excess, "y");
   // Both masses equal 1 - int min(mu, nu); each enclosure holds it.
-  const interval m = fx.mass(0.0, 1.0, 1e-15, kMassPieces).intersect(
-      fy.mass(0.0, 1.0, 1e-15, kMassPieces));
+  const interval m =
+      fx.mass(0.0, 1.0, 1e-15, kMassPieces).intersect(fy.mass(0.0, 1.0, 1e-15, kMassPieces));
   transport_bounds result;
   if (!(m.inf() > 0.0)) {
     // Nothing or almost nothing moves: the cost lies between 0 and m times the

@@ -38,8 +38,7 @@ enum phase { before = 0, crossing = 1, after = 2 };
 
 class sign_walk {
  public:
-  sign_walk(const expression& d, const std::optional<expression>& slope, int want,
-            int max_pieces)
+  sign_walk(const expression& d, const std::optional<expression>& slope, int want, int max_pieces)
       : d_(d), slope_(slope), want_(want), left_(max_pieces) {}
 
   // Walks [lo, hi] left to right, keeping the lowest phase each piece allows.
@@ -77,10 +76,31 @@ class sign_walk {
     return walk(lo, m) && walk(m, hi);
   }
 
-  // Where d changes sign: [first, last] (the whole crossing zone, or the point
-  // where d <= 0 meets d >= 0); [1, 1] when the walk never left d <= 0.
-  double first() const { return phase_ == before ? 1.0 : first_; }
-  double last() const { return phase_ == before ? 1.0 : last_; }
+  // Narrows the crossing zone by bisection: d is monotone on it, so a point where
+  // d is proved <= 0 (>= 0 for want = -1) has none of the change on its left, and
+  // one where d is proved >= 0 none on its right.
+  void narrow() {
+    if (phase_ == before) first_ = last_ = 1.0;
+    domain box;
+    for (int step = 0; step < 64; ++step) {
+      const double m = first_ + (last_ - first_) / 2;
+      if (!(first_ < m && m < last_)) return;
+      box.intervals["x"] = interval(m);
+      const interval v = eval_subtree(d_.tree, root_of(d_.tree), box);
+      if (!bounded(v)) return;
+      if (want_ > 0 ? v.sup() <= 0.0 : v.inf() >= 0.0) {
+        first_ = m;
+      } else if (want_ > 0 ? v.inf() >= 0.0 : v.sup() <= 0.0) {
+        last_ = m;
+      } else {
+        return;
+      }
+    }
+  }
+
+  // Where d changes sign: [first, last], after narrow().
+  double first() const { return first_; }
+  double last() const { return last_; }
 
  private:
   const expression& d_;
@@ -130,6 +150,7 @@ coupling_proof prove_excess_coupling(const expression& cost, const expression& m
   for (const int want : {1, -1}) {
     sign_walk walk(d, slope, want, max_pieces);
     if (!walk.walk(0.0, 1.0)) continue;
+    walk.narrow();
     std::ostringstream why;
     why.precision(9);
     why << "the cost is c |x-y|^p with p = " << power
