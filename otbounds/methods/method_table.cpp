@@ -30,6 +30,11 @@ constexpr std::size_t kRefineCostRecords = 1000;
 // seconds on every cost tried, while 1e-6 can take half a minute (|x-y|^(1/2)).
 constexpr double kRefineTol = 1e-5;
 constexpr double kQuadratureTol = 1e-6;
+// The excess method's: the quadrature of the excesses is slower per piece than the
+// monotone one's (their quantiles start where the densities vanish), but still
+// reaches 1e-8 within a third of a second on the driver's |x-y|^(1/2), where a
+// network simplex on a fine midpoint grid is within 1e-7 in that time.
+constexpr double kExcessTol = 1e-8;
 
 const std::vector<method_entry> kMethods = {
     {.name = "grid",
@@ -91,7 +96,7 @@ const std::vector<method_entry> kMethods = {
              "of (mu - nu)+ and (nu - mu)+ by quadrature",
      .needs_proof = coupling::antitone_of_excess,
      .resolution = resolution_unit::pieces,
-     .default_tol = kQuadratureTol,
+     .default_tol = kExcessTol,
      .max_cost_records = 0,
      .takes_normalised = false,
      .writes_lp = false,
