@@ -356,10 +356,17 @@ cost = (x-y)^2, whose exact value is 2/105.
                       refine    bilinear potentials and hat functions on
                                 m x m cells (second order where the cost's
                                 second derivatives are bounded)
-                      auto      refine when the cost's second derivatives
-                                are proved bounded on the 4-cube, else grid
+                      auto      separable when both densities are products
+                                of factors in one variable and the cost a
+                                sum of terms in (x1, y1) and (x2, y2) (the
+                                sum of two one-dimensional enclosures);
+                                else refine when the cost's second
+                                derivatives are proved bounded on the
+                                4-cube, else grid
                     --tol is the target width (default 1e-3); -n and --lp
-                    are refused
+                    are refused; --time-limit (the same default, 40 s)
+                    stops grid and refine between grids and between
+                    solves, not inside one
   -h, --help        print this help and exit
 
 Texts use the toolkit's expression language: + - * / ^ ( ), sin cos exp ln sqrt

@@ -9,6 +9,7 @@
 #include "otbounds/plane/plane_grid_method.h"
 #include "otbounds/plane/plane_problem.h"
 #include "otbounds/plane/plane_refine_method.h"
+#include "otbounds/plane/separable_method.h"
 #include "otbounds/problem/decimal_text.h"
 #include "otbounds/problem/inexact_constants.h"
 #include "otbounds/problem/quoted_text.h"
@@ -71,20 +72,26 @@ enclosure_outcome plane_enclosure_run(const options& opts, progress_meter& progr
   // each names the plane method of the same word.
   bool refine = opts.method == method_named("refine");
   std::string reason = refine ? "refine asked for" : "grid asked for";
-  if (opts.method == nullptr) {
-    clock.start("smoothness proof");
-    refine = plane_refine_suits(problem);
-    clock.stop();
-    reason = refine ? "second derivatives of the cost bounded on the 4-cube: refine"
-                    : "second derivatives of the cost not proved bounded: grid";
-  }
   transport_bounds& bounds = outcome.bounds;
-  bounds = refine ? plane_refine_bounds(problem, tol, progress)
-                  : plane_grid_bounds(problem, tol, progress);
+  separable_split split;
+  if (opts.method == nullptr && split_separable(problem, split) &&
+      plane_separable_bounds(split, tol, progress, bounds)) {
+    reason = "product densities and a cost summed over the axes: separable";
+  } else {
+    if (opts.method == nullptr) {
+      clock.start("smoothness proof");
+      refine = plane_refine_suits(problem);
+      clock.stop();
+      reason = refine ? "second derivatives of the cost bounded on the 4-cube: refine"
+                      : "second derivatives of the cost not proved bounded: grid";
+    }
+    bounds = refine ? plane_refine_bounds(problem, tol, progress)
+                    : plane_grid_bounds(problem, tol, progress);
+    reason += "; " + std::to_string(bounds.resolution) + " x " + std::to_string(bounds.resolution) +
+              " cells per side";
+  }
   bounds.dim = 2;
-  bounds.note = reason + "; " + std::to_string(bounds.resolution) + " x " +
-                std::to_string(bounds.resolution) + " cells per side; " + bounds.note + "; " +
-                details(problem, opts.plane);
+  bounds.note = reason + "; " + bounds.note + "; " + details(problem, opts.plane);
   bounds.phases.insert(bounds.phases.begin(), phases.begin(), phases.end());
   if (!bounded(bounds.value)) {
     if (bounds.unbounded_why.empty()) bounds.unbounded_why = unbounded_why(bounds);

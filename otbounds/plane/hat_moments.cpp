@@ -1,5 +1,6 @@
 #include "otbounds/plane/hat_moments.h"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 
@@ -49,6 +50,7 @@ hat_moments enclose_hat_moments(const plane_density& density, int m) {
   const double h = 1.0 / m;
   std::vector<std::array<corner_share, 4>> share(cells);
   std::vector<interval> cell_mass(cells);
+  std::vector<double> cell_floor(cells);
   std::vector<plane_density> copies(static_cast<std::size_t>(plane_thread_count()), density);
   run_tasks(static_cast<std::size_t>(m), [&](std::size_t r, int thread) {
     for (int s = 0; s < m; ++s) {
@@ -57,6 +59,9 @@ hat_moments enclose_hat_moments(const plane_density& density, int m) {
       const plane_moments mo =
           copies[static_cast<std::size_t>(thread)].moments(a1, a1 + h, a2, a2 + h, 4);
       cell_mass[c] = mo[0][0].intersect(interval(0.0, std::numeric_limits<double>::infinity()));
+      const double low =
+          copies[static_cast<std::size_t>(thread)].range(a1, a1 + h, a2, a2 + h).inf();
+      cell_floor[c] = low > 0.0 ? low : 0.0;
       for (int corner = 0; corner < 4; ++corner) {
         std::array<axis_poly, 2> w{}, d{};
         for (int axis = 0; axis < 2; ++axis) {
@@ -78,6 +83,7 @@ hat_moments enclose_hat_moments(const plane_density& density, int m) {
   out.mass.assign(n * n, interval(0.0));
   out.first.assign(n * n, {interval(0.0), interval(0.0)});
   out.second.assign(n * n, {interval(0.0), interval(0.0), interval(0.0)});
+  out.floor.assign(n * n, std::numeric_limits<double>::infinity());
   // Summed in the order of cells, whatever the threads did.
   for (std::size_t c = 0; c < cells; ++c) {
     const std::size_t r = c / static_cast<std::size_t>(m), s = c % static_cast<std::size_t>(m);
@@ -90,6 +96,7 @@ hat_moments enclose_hat_moments(const plane_density& density, int m) {
       out.second[k][0] += q[3];
       out.second[k][1] += q[4];
       out.second[k][2] += q[5];
+      out.floor[k] = std::min(out.floor[k], cell_floor[c]);
     }
   }
   for (interval& v : out.mass)

@@ -16,11 +16,14 @@ namespace otbounds {
 // mass[k] encloses int w_k f, first[k][a] int w_k (x_a - p_a) f, second[k]
 // int w_k (x1 - p1)^2 f, int w_k (x1 - p1)(x2 - p2) f, int w_k (x2 - p2)^2 f.
 // cell_mass[c] encloses the mass of cell c (index r * m + s), none below 0.
+// floor[k] is a number >= 0 that f is proved to reach or pass at every point of
+// the support of w_k in the square: w_k f is floor[k] w_k plus a measure >= 0.
 struct hat_moments {
   std::vector<interval> mass;
   std::vector<std::array<interval, 2>> first;
   std::vector<std::array<interval, 3>> second;
   std::vector<interval> cell_mass;
+  std::vector<double> floor;
 };
 
 // Every enclosure is the sum over the node's cells of the moments of plane_density

@@ -87,6 +87,38 @@ std::vector<std::int64_t> solver_costs(const std::vector<transport_arc>& arcs, s
   return c;
 }
 
+// Before a solve after the first, the arcs least likely to carry flow are left
+// out: the network simplex starts from nothing each time, and its time grows
+// with the arcs. Kept are those that carry flow (so the margins can still be
+// met) and about the share `share` of all with the least reduced cost; a left-
+// out arc whose reduced cost turns negative is found by the next pricing, so the
+// plan is still optimal over every arc when the pricing finds none.
+void keep_likely_arcs(std::vector<transport_arc>& arcs, std::vector<std::int64_t>& c,
+                      const sparse_transportation_solution& solved, double share) {
+  if (!(share < 1.0)) return;
+  std::vector<std::int64_t> reduced(arcs.size());
+  for (std::size_t a = 0; a < arcs.size(); ++a) {
+    reduced[a] =
+        c[a] - solved.source_potentials[arcs[a].source] - solved.sink_potentials[arcs[a].sink];
+  }
+  std::vector<std::int64_t> sorted = reduced;
+  const auto cut =
+      sorted.begin() + static_cast<std::ptrdiff_t>(static_cast<double>(sorted.size()) * share);
+  if (cut == sorted.end()) return;
+  std::nth_element(sorted.begin(), cut, sorted.end());
+  const std::int64_t threshold = *cut;
+  std::size_t kept = 0;
+  for (std::size_t a = 0; a < arcs.size(); ++a) {
+    if (solved.flows[a] > 0 || reduced[a] < threshold) {
+      arcs[kept] = arcs[a];
+      c[kept] = c[a];
+      ++kept;
+    }
+  }
+  arcs.resize(kept);
+  c.resize(kept);
+}
+
 }  // namespace
 
 void unique_arcs(std::vector<transport_arc>& arcs) {
@@ -103,7 +135,7 @@ void unique_arcs(std::vector<transport_arc>& arcs) {
 level_plan solve_level(const block_tree& xs, const std::vector<std::int64_t>& supply,
                        const block_tree& ys, const std::vector<std::int64_t>& demand,
                        std::vector<transport_arc> arcs, const level_costs& costs,
-                       std::size_t max_arcs) {
+                       std::size_t max_arcs, std::chrono::steady_clock::time_point deadline) {
   level_plan plan;
   unique_arcs(arcs);
   std::vector<std::int64_t> c = solver_costs(arcs, 0, costs);
@@ -120,7 +152,12 @@ level_plan solve_level(const block_tree& xs, const std::vector<std::int64_t>& su
       plan.optimal = true;
       break;
     }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      plan.out_of_time = true;
+      break;
+    }
     if (arcs.size() + added.size() > max_arcs) break;
+    keep_likely_arcs(arcs, c, solved, costs.kept_share);
     const std::size_t from = arcs.size();
     arcs.insert(arcs.end(), added.begin(), added.end());
     const std::vector<std::int64_t> more = solver_costs(arcs, from, costs);
@@ -141,6 +178,19 @@ level_plan solve_level(const block_tree& xs, const std::vector<std::int64_t>& su
     plan.v[l] = static_cast<double>(solved.sink_potentials[l]) / costs.scale;
   }
   return plan;
+}
+
+std::chrono::steady_clock::time_point deadline_after(double seconds) {
+  const auto now = std::chrono::steady_clock::now();
+  // A year is beyond any run; past it the duration could overflow the clock.
+  if (!(seconds < 3.0e7)) return std::chrono::steady_clock::time_point::max();
+  return now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                   std::chrono::duration<double>(std::max(seconds, 0.0)));
+}
+
+double next_grid_seconds(double took, double before) {
+  const double growth = before > 0.0 ? 1.5 * took / before : 0.0;
+  return took * std::clamp(growth, 10.0, 20.0);
 }
 
 std::vector<transport_arc> all_arcs(std::size_t nx, std::size_t ny) {

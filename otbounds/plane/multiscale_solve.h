@@ -6,6 +6,7 @@
 #ifndef OTBOUNDS_PLANE_MULTISCALE_SOLVE_H
 #define OTBOUNDS_PLANE_MULTISCALE_SOLVE_H
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -26,6 +27,11 @@ struct level_costs {
   // The solver's costs are llround(c_kl * scale), clamped to +-2^41
   // (scale = network_cost_scale of the largest |c_kl|).
   double scale = 1.0;
+  // The share of a solve's arcs (besides those that carry flow) that the next
+  // solve keeps: those of least reduced cost. Below 1 it saves time where few
+  // arcs are added per round (refine, whose costs are point values); on costs
+  // with many ties (the grid's lower ends over cells) it makes rounds many.
+  double kept_share = 1.0;
 };
 
 struct level_plan {
@@ -38,15 +44,28 @@ struct level_plan {
   std::vector<double> u, v;
   std::size_t arcs_solved = 0;  // arcs in the last solve
   int rounds = 0;               // solves
+  bool out_of_time = false;     // the deadline came before the pricing found nothing
 };
 
 // Solves the level from the given arcs. The supplies' sums must be equal. Stops
-// adding arcs when more than max_arcs would be solved; the plan is then not
-// optimal but still a feasible flow with potentials.
-level_plan solve_level(const block_tree& xs, const std::vector<std::int64_t>& supply,
-                       const block_tree& ys, const std::vector<std::int64_t>& demand,
-                       std::vector<lp_detail::transport_arc> arcs, const level_costs& costs,
-                       std::size_t max_arcs);
+// adding arcs when more than max_arcs would be solved, or once the deadline has
+// passed when a pricing finds arcs to add; the plan is then not optimal but still a feasible
+// flow with potentials.
+level_plan solve_level(
+    const block_tree& xs, const std::vector<std::int64_t>& supply, const block_tree& ys,
+    const std::vector<std::int64_t>& demand, std::vector<lp_detail::transport_arc> arcs,
+    const level_costs& costs, std::size_t max_arcs,
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max());
+
+// The time point seconds from now (the far future for an infinite or huge count).
+std::chrono::steady_clock::time_point deadline_after(double seconds);
+
+// The seconds the next grid (four times the sites) is expected to take, from the
+// seconds the last two took (before: 0 when there was none): 1.5 times the last
+// growth, between 10 and 20 times the last grid. A grid took 6 to 18 times as long
+// as the one before it in our runs, more on finer grids (the network simplex grows
+// faster than its arcs).
+double next_grid_seconds(double took, double before);
 
 // Every arc of an nx-site by ny-site programme.
 std::vector<lp_detail::transport_arc> all_arcs(std::size_t nx, std::size_t ny);

@@ -1,6 +1,7 @@
 #include "otbounds/plane/plane_grid_method.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -171,7 +172,10 @@ transport_bounds plane_grid_bounds(const plane_problem& problem, double tol,
   level_plan previous;
   site_grid previous_grid;
   std::string ended;
+  const auto deadline = deadline_after(progress.seconds_left());
+  double previous_took = 0.0;  // seconds of the grid before the last
   for (int m = kFirstCells; m <= max_cells; m *= 2) {
+    const auto started = std::chrono::steady_clock::now();
     const std::string level = "grid " + std::to_string(m) + "x" + std::to_string(m);
     clock.start(level + ": cell masses");
     progress.show(level + ": cell masses", 0.0);
@@ -202,7 +206,7 @@ transport_bounds plane_grid_bounds(const plane_problem& problem, double tol,
       ended = "the next grid would solve more than " + std::to_string(kMaxArcs) + " arcs";
       break;
     }
-    level_plan plan = solve_level(xs, a, ys, b, std::move(arcs), costs, kMaxArcs);
+    level_plan plan = solve_level(xs, a, ys, b, std::move(arcs), costs, kMaxArcs, deadline);
     if (!plan.solved) {
       ended = "the network simplex found no optimum at " + level;
       break;
@@ -220,6 +224,18 @@ transport_bounds plane_grid_bounds(const plane_problem& problem, double tol,
     previous = std::move(plan);
     previous_grid = g;
     if (result.value.width() <= tol) break;
+    if (previous.out_of_time) {
+      ended = "the time limit came before the programme of " + level +
+              " was solved (its plan and potentials give the bounds all the same)";
+      break;
+    }
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+    const double expected = next_grid_seconds(took.count(), previous_took);
+    previous_took = took.count();
+    if (2 * m <= max_cells && progress.seconds_left() < expected) {
+      ended = "the time limit came before a grid of " + std::to_string(2 * m) + " cells per side";
+      break;
+    }
   }
   if (ended.empty() && !(result.value.width() <= tol)) {
     ended = "the grid reached its largest size, " + std::to_string(result.resolution) +

@@ -1,6 +1,7 @@
 #include "otbounds/plane/plane_refine_method.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -52,10 +53,12 @@ namespace otbounds {
 // Upper bound (a feasible coupling). The plan g_kl has margins near a_k, b_l;
 // changed as in the grid method (at most R moved, R from the excesses over the
 // lower ends of a_k, b_l) it becomes G with margins exactly a_k, b_l, and
-//   pi = sum_kl G_kl (w_k mu / a_k) x (w_l nu / b_l)
-// is a coupling of mu and nu (its margins are sum_k w_k mu = mu and likewise nu).
-// Under w_k mu / a_k x w_l nu / b_l, with d = (x - p_k, y - q_l), the moments
-// E d, E d_a d_b come from the hat moments (x and y independent), and
+//   pi = sum_kl G_kl gamma_kl,
+// gamma_kl any coupling of w_k mu / a_k and w_l nu / b_l, is a coupling of mu and
+// nu (its margins are sum_k w_k mu = mu and likewise nu). gamma_kl carries the
+// hats' common tent share by translation and the rest independently (see
+// arc_expectation). Under gamma_kl, with d = (x - p_k, y - q_l), the moments
+// E d, E d_a d_b come from the hat moments and the tents, and
 //   E c <= c0 + g0.E d + 1/2 sum_ab H0_ab E d_a d_b + 1/2 sum_ab |Hb_ab - H0_ab| s_a s_b,
 // s_a = sqrt(E d_a^2) (Cauchy-Schwarz), Hb over the supports of the two hats; or
 // at most the upper end of c over those supports. So
@@ -315,7 +318,60 @@ std::array<interval, 2> hat_support(std::size_t k, int m, double h) {
           interval(std::max(0, s - 1) * h, std::min(m, s + 1) * h)};
 }
 
-// An upper bound of E c under the product of the two normalised hat measures.
+// The tent of node k: the hat w_k itself as a density on its support in the
+// square, a product of one profile per axis (whole on inner nodes, halved on the
+// edges). Its mass and the moments of e = x - p_k, all exact multiples of powers
+// of h.
+struct tent {
+  int shape;  // the two profiles, 3 * (profile of axis 1) + profile of axis 2
+  interval mass;
+  std::array<interval, 2> mean;    // E e, normalised
+  std::array<interval, 3> second;  // E e1^2, E e1 e2, E e2^2, normalised
+};
+
+tent node_tent(std::size_t k, int m, double h) {
+  const std::size_t n = static_cast<std::size_t>(m) + 1;
+  const int index[2] = {static_cast<int>(k / n), static_cast<int>(k % n)};
+  tent t;
+  t.shape = 0;
+  t.mass = interval(1.0);
+  const interval hh(h);
+  for (int a = 0; a < 2; ++a) {
+    // Whole profile 1 - |e| / h on [-h, h]: mass h, mean 0; on the first edge
+    // e in [0, h]: mass h / 2, mean h / 3; on the last, e in [-h, 0]: mean -h / 3.
+    // E e^2 = h^2 / 6 for all three.
+    const int profile = index[a] == 0 ? 1 : index[a] == m ? 2 : 0;
+    t.shape = 3 * t.shape + profile;
+    t.mass *= profile == 0 ? hh : hh / interval(2.0);
+    t.mean[a] =
+        profile == 0 ? interval(0.0) : interval(profile == 1 ? 1.0 : -1.0) * hh / interval(3.0);
+  }
+  const interval sq = hh * hh / interval(6.0);
+  t.second = {sq, t.mean[0] * t.mean[1], sq};
+  return t;
+}
+
+// The share theta of each normalised hat measure w_k mu / a_k that is its tent
+// (floor[k] w_k / a_k is at least theta times the normalised tent), common to the
+// two sides of an arc: 0 when the tents differ in shape.
+double tent_share(const hat_moments& hx, const tent& tx, std::size_t k, const hat_moments& hy,
+                  const tent& ty, std::size_t l) {
+  if (tx.shape != ty.shape || !(hx.mass[k].inf() > 0.0) || !(hy.mass[l].inf() > 0.0)) return 0.0;
+  const double sx = (interval(hx.floor[k]) * tx.mass / interval(hx.mass[k].sup())).inf();
+  const double sy = (interval(hy.floor[l]) * ty.mass / interval(hy.mass[l].sup())).inf();
+  const double theta = std::min({sx, sy, 1.0});
+  return theta > 0.0 ? theta : 0.0;
+}
+
+// An upper bound of E c under a coupling gamma_kl of the two normalised hat
+// measures X = w_k mu / a_k and Y = w_l nu / b_l. Both contain theta times their
+// tent, and the tents have one shape, so gamma_kl carries that share of X onto
+// that of Y by the translation x -> x + q_l - p_k (the same e = x - p_k = y - q_l
+// on both sides) and couples the rest of X with the rest of Y (each of mass
+// 1 - theta, both >= 0) independently. Its margins are X and Y, and in the
+// moments of d = (x - p_k, y - q_l) only the cross block E d_x d_y' differs from
+// the product's: theta E_tent e e' + M_x M_y' / (1 - theta), M the first moments
+// of the rests, which Cauchy-Schwarz also bounds by the rests' second moments.
 double arc_expectation(const cost_taylor& taylor, const plane_cost& cost, std::size_t k,
                        std::size_t l, const hat_moments& hx, const hat_moments& hy, int m) {
   const double h = 1.0 / m;
@@ -332,8 +388,7 @@ double arc_expectation(const cost_taylor& taylor, const plane_cost& cost, std::s
   const hessian4 hb = taylor.hessian(0, whole);
   const std::array<interval, 4> mean{hx.first[k][0] / hx.mass[k], hx.first[k][1] / hx.mass[k],
                                      hy.first[l][0] / hy.mass[l], hy.first[l][1] / hy.mass[l]};
-  // E d_a d_b: within one side from its second moments, across sides the product
-  // of the means.
+  // E d_a d_b: within one side from its second moments, across sides as above.
   std::array<std::array<interval, 4>, 4> second;
   const auto& sk = hx.second[k];
   const auto& tl = hy.second[l];
@@ -343,8 +398,26 @@ double arc_expectation(const cost_taylor& taylor, const plane_cost& cost, std::s
   second[2][2] = tl[0] / hy.mass[l];
   second[2][3] = second[3][2] = tl[1] / hy.mass[l];
   second[3][3] = tl[2] / hy.mass[l];
+  const tent tx = node_tent(k, m, h), ty = node_tent(l, m, h);
+  const double theta = tent_share(hx, tx, k, hy, ty, l);
+  const interval th(theta), rest = interval(1.0) - th;
   for (int a = 0; a < 2; ++a) {
-    for (int b = 2; b < 4; ++b) second[a][b] = second[b][a] = mean[a] * mean[b];
+    for (int b = 2; b < 4; ++b) {
+      interval cross = mean[a] * mean[b];
+      if (theta > 0.0) {
+        const int j = b - 2;
+        const interval rx = mean[a] - th * tx.mean[a], ry = mean[b] - th * ty.mean[j];
+        const interval vx = second[a][a] - th * tx.second[2 * a];
+        const interval vy = second[b][b] - th * ty.second[2 * j];
+        const double bound =
+            sqrt(interval(std::max(0.0, vx.sup())) * interval(std::max(0.0, vy.sup()))).sup();
+        interval product = interval(-bound, bound);
+        if (rest.inf() > 0.0) product = product.intersect(rx * ry / rest);
+        const interval shared = a == j ? tx.second[2 * a] : tx.second[1];
+        cross = th * shared + product;
+      }
+      second[a][b] = second[b][a] = cross;
+    }
   }
   interval e = c0;
   for (int a = 0; a < 4; ++a) e += g0[a] * mean[a];
@@ -416,7 +489,10 @@ transport_bounds plane_refine_bounds(const plane_problem& problem, double tol,
   level_plan previous;
   site_grid previous_nodes;
   std::string ended;
+  const auto deadline = deadline_after(progress.seconds_left());
+  double previous_took = 0.0;  // seconds of the grid before the last
   for (int m = kFirstCells; m <= max_cells; m *= 2) {
+    const auto started = std::chrono::steady_clock::now();
     const double h = 1.0 / m;
     const std::string level = "refine " + std::to_string(m) + "x" + std::to_string(m);
     clock.start(level + ": hat moments");
@@ -443,6 +519,9 @@ transport_bounds plane_refine_bounds(const plane_problem& problem, double tol,
     const std::size_t n = nodes.size() == 0 ? 1 : static_cast<std::size_t>(nodes.n);
     level_costs costs;
     costs.scale = scale;
+    // Two solves of 430 000 arcs at 128 cells took 8 s each; keeping a quarter
+    // for the second halves the network simplex's time (same widths).
+    costs.kept_share = 0.25;
     costs.arc = [&](int thread, std::size_t k, std::size_t l) {
       const box4 z{interval((k / n) * h), interval((k % n) * h), interval((l / n) * h),
                    interval((l % n) * h)};
@@ -451,7 +530,7 @@ transport_bounds plane_refine_bounds(const plane_problem& problem, double tol,
     costs.block = [&](int thread, int bx, int by) {
       return cost.over(thread, xn.box(bx), yn.box(by)).inf();
     };
-    level_plan plan = solve_level(xn, a, yn, b, std::move(arcs), costs, kMaxArcs);
+    level_plan plan = solve_level(xn, a, yn, b, std::move(arcs), costs, kMaxArcs, deadline);
     if (!plan.solved) {
       ended = "the network simplex found no optimum at " + level;
       break;
@@ -469,6 +548,18 @@ transport_bounds plane_refine_bounds(const plane_problem& problem, double tol,
     previous = std::move(plan);
     previous_nodes = nodes;
     if (result.value.width() <= tol) break;
+    if (previous.out_of_time) {
+      ended = "the time limit came before the programme of " + level +
+              " was solved (its plan and potentials give the bounds all the same)";
+      break;
+    }
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+    const double expected = next_grid_seconds(took.count(), previous_took);
+    previous_took = took.count();
+    if (2 * m <= max_cells && progress.seconds_left() < expected) {
+      ended = "the time limit came before a grid of " + std::to_string(2 * m) + " cells per side";
+      break;
+    }
   }
   if (ended.empty() && !(result.value.width() <= tol)) {
     ended = "the grid reached its largest size, " + std::to_string(result.resolution) +

@@ -33,7 +33,10 @@ class OTBounds:
     float(result) raises TypeError.
     method, dim, n, cells or pieces, eps, seconds, note and phases are the fields
     of ``otbounds --json`` (seconds and phases are times, not certified; with
-    dim 2, n and cells count cells per side); str() gives the program's report.
+    dim 2, n and cells count cells per side, except for the method "separable",
+    which auto takes for product densities under a cost summed over the axes and
+    whose n and pieces are the larger of its two one-dimensional runs'); str()
+    gives the program's report.
     """
 
     lower: float

@@ -181,23 +181,32 @@ def test_the_one_dimensional_references():
 # couplings of the axes and the product of optimal ones is optimal, so the cost is
 # the sum of the two axes' costs (the references above).
 PLANE = [
-    # The program's default problem: twice 1/270.
-    (dict(dim=2, tol=0.01), "refine", 0.01, Fraction(1, 135)),
+    # The program's default problem: twice 1/270. auto sees the product densities
+    # and the sum over the axes and adds the axes' one-dimensional enclosures.
+    (dict(dim=2, tol=1e-6), "separable", 1e-6, Fraction(1, 135)),
+    (dict(dim=2, tol=0.01, method="refine"), "refine", 0.01, Fraction(1, 135)),
     (dict(dim=2, tol=0.05, method="grid"), "grid", 0.05, Fraction(1, 135)),
     # Uniform to uniform: the identity coupling costs 0.
-    (dict(dim=2, nu="1", tol=1e-3), "refine", 1e-3, Fraction(0)),
-    # The separable L1 cost: twice 1/18; its kinks leave it to the grid.
-    (dict(dim=2, tol=0.3, cost="sqrt(sqr(x1-y1))+sqrt(sqr(x2-y2))"), "grid", 0.3, Fraction(1, 9)),
+    (dict(dim=2, nu="1", tol=1e-3, method="refine"), "refine", 1e-3, Fraction(0)),
+    # The separable L1 cost: twice 1/18; its kinks leave the grid first order.
+    (dict(dim=2, tol=0.3, cost="sqrt(sqr(x1-y1))+sqrt(sqr(x2-y2))", method="grid"), "grid", 0.3,
+     Fraction(1, 9)),
+    (dict(dim=2, tol=1e-6, cost="sqrt(sqr(x1-y1))+sqrt(sqr(x2-y2))"), "separable", 1e-6,
+     Fraction(1, 9)),
 ]
 
 
 @pytest.mark.parametrize("kwargs, method, width, exact", PLANE)
 def test_dim_2_encloses_the_exact_cost(kwargs, method, width, exact):
     r = tt.otbounds(**kwargs)
-    assert r.dim == 2 and r.method == method and r.cells == r.n and r.pieces is None
+    assert r.dim == 2 and r.method == method
+    if method == "separable":
+        assert r.pieces == r.n and r.cells is None
+    else:
+        assert r.cells == r.n and r.pieces is None and "cells per side" in r.note
     assert exact in r and Fraction(r.lower) <= exact <= Fraction(r.upper)
     assert r.width <= width
-    assert "cells per side" in r.note and "parse and check" in r.phases
+    assert "parse and check" in r.phases
     assert r.seconds == pytest.approx(sum(r.phases.values()))
     assert "dim=2" in repr(r)
     with pytest.raises(AttributeError):
@@ -215,10 +224,10 @@ def test_texts_left_out_are_the_programs_for_each_dim():
 
 def test_dim_2_reports_progress_and_releases_the_gil():
     reports = []
-    r = tt.otbounds(dim=2, tol=0.01, progress=reports.append)
+    r = tt.otbounds(dim=2, tol=0.01, method="refine", progress=reports.append)
     assert reports and all(0.0 <= p.fraction <= 1.0 for p in reports)
     assert any(p.phase.startswith(f"{r.method} 8x8") for p in reports)
-    arguments = ["otbounds", "--dim=2", "--tol=0.01"]
+    arguments = ["otbounds", "--dim=2", "--tol=0.01", "--method=refine"]
     assert releases_the_gil(tt._core._otbounds_run, arguments, None)
 
 

@@ -53,12 +53,23 @@ TEST(OtboundsPlaneCli, JsonEnclosesExactValues) {
     double max_width;
   } cases[] = {
       {"default problem, auto",
-       {"--dim", "2", "--json", "--tol", "0.01"},
+       {"--dim", "2", "--json", "--tol", "1e-6"},
+       "separable",
+       1.0 / 135.0,
+       1e-6},
+      {"default problem, refine",
+       {"--dim", "2", "--json", "--tol", "0.01", "--method", "refine"},
        "refine",
        1.0 / 135.0,
        0.01},
       {"L1, auto",
-       {"--dim", "2", "--json", "--tol", "0.3", "--cost", "sqrt(sqr(x1-y1))+sqrt(sqr(x2-y2))"},
+       {"--dim", "2", "--json", "--tol", "1e-6", "--cost", "sqrt(sqr(x1-y1))+sqrt(sqr(x2-y2))"},
+       "separable",
+       1.0 / 9.0,
+       1e-6},
+      {"L1, grid",
+       {"--dim", "2", "--json", "--tol", "0.3", "--method", "grid", "--cost",
+        "sqrt(sqr(x1-y1))+sqrt(sqr(x2-y2))"},
        "grid",
        1.0 / 9.0,
        0.3},
@@ -67,8 +78,9 @@ TEST(OtboundsPlaneCli, JsonEnclosesExactValues) {
     SCOPED_TRACE(c.name);
     const cli_outcome o = run_cli(c.args);
     EXPECT_EQ(o.status, 0) << o.err;
-    for (const char* key :
-         {"lower", "upper", "width", "method", "dim", "n", "cells", "seconds", "note", "phases"}) {
+    const bool grid = std::string(c.method) != "separable";
+    for (const char* key : {"lower", "upper", "width", "method", "dim", "n",
+                            grid ? "cells" : "pieces", "seconds", "note", "phases"}) {
       EXPECT_NE(o.out.find(std::string("\"") + key + "\": "), std::string::npos) << key;
     }
     EXPECT_NE(o.out.find(std::string("\"method\": \"") + c.method + "\""), std::string::npos)
@@ -77,6 +89,23 @@ TEST(OtboundsPlaneCli, JsonEnclosesExactValues) {
     EXPECT_LE(json_value(o.out, "lower"), c.exact);
     EXPECT_GE(json_value(o.out, "upper"), c.exact);
     EXPECT_LE(json_value(o.out, "upper") - json_value(o.out, "lower"), c.max_width);
+  }
+}
+
+// A time limit that has passed before the first grid ends stops either method
+// after that grid, with the enclosure it has and one note saying so; status 0.
+TEST(OtboundsPlaneCli, TimeLimitEndsWithTheEnclosureSoFar) {
+  for (const char* method : {"grid", "refine"}) {
+    SCOPED_TRACE(method);
+    const cli_outcome o =
+        run_cli({"--dim", "2", "--json", "--tol", "1e-9", "--time-limit", "0", "--method", method});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("the width 1e-09 was not reached: the time limit came before a grid of "
+                         "16 cells per side"),
+              std::string::npos)
+        << o.out;
+    EXPECT_LE(json_value(o.out, "lower"), 1.0 / 135.0);
+    EXPECT_GE(json_value(o.out, "upper"), 1.0 / 135.0);
   }
 }
 

@@ -4,6 +4,7 @@
 // (closed forms) and a Brenier map (its cost by the same quadrature).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "otbounds/plane/plane_grid_method.h"
 #include "otbounds/plane/plane_problem.h"
 #include "otbounds/plane/plane_refine_method.h"
+#include "otbounds/plane/separable_method.h"
 
 using namespace otbounds;
 
@@ -58,6 +60,14 @@ double rectangle_integral(const std::function<double(double, double)>& f, double
     }
   }
   return sum * (b1 - a1) * (b2 - a2);
+}
+
+double line_integral(const std::function<double(double)>& f) {
+  std::vector<double> x, w;
+  gauss_legendre(24, x, w);
+  double sum = 0.0;
+  for (std::size_t i = 0; i < x.size(); ++i) sum += w[i] * f(x[i]);
+  return sum;
 }
 
 double square_integral(const std::function<double(double, double)>& f) {
@@ -116,6 +126,33 @@ TEST(PlaneDensity, HatsSplitTheMass) {
   EXPECT_LT(hats.width(), 1e-12);
 }
 
+// Every hat's floor lies under the density at every point of the hat's support,
+// and is near the density's least value there (within the density's change
+// across a cell, for this polynomial at most 4 h).
+TEST(PlaneDensity, HatFloorsLieUnderTheDensity) {
+  const auto f = [](double a, double b) { return a * a * a * b + 2 * b * b + 0.5; };
+  const plane_density density(expression("y1^3*y2+2*y2^2+0.5"), {"y1", "y2"});
+  const int m = 16;
+  const double h = 1.0 / m;
+  const hat_moments hats = enclose_hat_moments(density, m);
+  ASSERT_EQ(hats.floor.size(), static_cast<std::size_t>((m + 1) * (m + 1)));
+  for (int r = 0; r <= m; ++r) {
+    for (int s = 0; s <= m; ++s) {
+      const double fl = hats.floor[static_cast<std::size_t>(r * (m + 1) + s)];
+      double least = INFINITY;
+      for (int i = 0; i <= 8; ++i) {
+        for (int j = 0; j <= 8; ++j) {
+          const double a = std::clamp((r - 1 + i / 4.0) * h, 0.0, 1.0);
+          const double b = std::clamp((s - 1 + j / 4.0) * h, 0.0, 1.0);
+          least = std::min(least, f(a, b));
+        }
+      }
+      EXPECT_LE(fl, least) << r << " " << s;
+      EXPECT_GE(fl, least - 4 * h) << r << " " << s;
+    }
+  }
+}
+
 // The Brenier map of phi(x) = |x|^2 / 2 + 4 g(x1) g(x2), g(t) = t^2 (1 - t)^2:
 // grad phi fixes the boundary of the square and phi is convex, so grad phi pushes
 // the density det D^2 phi forward to the uniform one, optimally for the squared
@@ -155,8 +192,19 @@ std::vector<exact_case> cases() {
   // From uniform to 2(1 + y)/3 on each axis the quantile map is -1 + sqrt(1 + 3t):
   // W2^2 = 1/270 and W1 = 1/18 per axis.
   const std::string product = "4*(1+y1)*(1+y2)/9";
+  // From 2(1 + x)/3 to 2(2 - y)/3 on each axis the quantiles are -1 + sqrt(1 + 3t)
+  // and 2 - sqrt(4 - 3t).
+  const double mirrored = 2.0 * line_integral([](double t) {
+                            const double d = -1 + std::sqrt(1 + 3 * t) - (2 - std::sqrt(4 - 3 * t));
+                            return d * d;
+                          });
   return {
       {"squared distance, product", {"1", product, "(x1-y1)^2+(x2-y2)^2"}, 2.0 / 270.0, 2e-3, true},
+      {"squared distance, products on both sides",
+       {"4*(1+x1)*(1+x2)/9", "4*(2-y1)*(2-y2)/9", "(x1-y1)^2+(x2-y2)^2"},
+       mirrored,
+       2e-3,
+       true},
       {"L1, product", {"1", product, "sqrt(sqr(x1-y1))+sqrt(sqr(x2-y2))"}, 1.0 / 9.0, 0.0, false},
       {"squared distance, Brenier map",
        {kBrenierDensity, "1", "(x1-y1)^2+(x2-y2)^2"},
@@ -189,6 +237,80 @@ TEST(PlaneRefine, WidthFallsAtSecondOrder) {
   const double coarse = plane_refine_bounds(problem, 0.0, quiet, 16).value.width();
   const double fine = plane_refine_bounds(problem, 0.0, quiet, 32).value.width();
   EXPECT_LT(fine, coarse / 3);
+}
+
+// Between equal densities the optimal plan stays in place and the cost is 0; the
+// upper bound's coupling carries most of each hat's mass onto the same hat by the
+// identity, so it is far below the h^2 / 3 per side that coupling the hats
+// independently costs.
+TEST(PlaneRefine, UpperBoundNearZeroBetweenEqualDensities) {
+  plane_problem problem;
+  ASSERT_EQ(load_plane_problem({"4*(1+x1)*(1+x2)/9", "4*(1+y1)*(1+y2)/9", "(x1-y1)^2+(x2-y2)^2"},
+                               problem),
+            "");
+  progress_bar quiet(nullptr);
+  const int m = 32;
+  const transport_bounds b = plane_refine_bounds(problem, 0.0, quiet, m);
+  EXPECT_LE(b.value.inf(), 0.0);
+  EXPECT_GE(b.value.sup(), 0.0);
+  EXPECT_LT(b.value.sup(), 1.0 / (8.0 * m * m));
+}
+
+// Texts that split into two problems on a line and texts that do not (a factor
+// or term in both axes, a constant no double holds).
+TEST(PlaneSeparable, SplitsOnlyProductsAndSums) {
+  const struct {
+    plane_texts texts;
+    bool splits;
+  } table[] = {
+      {{"1", "4*(1+y1)*(1+y2)/9", "sqrt(sqr(x1-y1))+sqrt(sqr(x2-y2))"}, true},
+      {{"2*x2/(1+x1)/ln(2)", "1", "(x1-y1)^2"}, true},
+      {{"4*x1*x2", "1", "(x1-y1)^2-(x2-y2)^2+3"}, true},
+      {{"1", "(y1+y2)", "(x1-y1)^2+(x2-y2)^2"}, false},
+      {{"1", "1", "sqrt((x1-y1)^2+(x2-y2)^2)"}, false},
+      {{"1", "1", "x1*y2"}, false},
+      {{"1", "1", "0.1*(x1-y1)^2+(x2-y2)^2"}, false},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.texts.mu + " | " + row.texts.nu + " | " + row.texts.cost);
+    plane_problem problem;
+    ASSERT_EQ(load_plane_problem(row.texts, problem), "");
+    separable_split split;
+    EXPECT_EQ(split_separable(problem, split), row.splits);
+  }
+}
+
+// Product densities under costs summed over the axes, against closed forms: the
+// sums of the axes' one-dimensional values.
+TEST(PlaneSeparable, EnclosesExactValues) {
+  const std::string product = "4*(1+y1)*(1+y2)/9";
+  const double mirrored = line_integral([](double t) {
+    const double d = -1 + std::sqrt(1 + 3 * t) - (2 - std::sqrt(4 - 3 * t));
+    return d * d;
+  });
+  const struct {
+    plane_texts texts;
+    double exact;
+  } table[] = {
+      {{"1", product, "sqrt(sqr(x1-y1))+sqrt(sqr(x2-y2))"}, 1.0 / 9.0},
+      {{"1", product, "(x1-y1)^2+(x2-y2)^2"}, 1.0 / 135.0},
+      {{"1", product, "sqrt(sqr(x1-y1))+(x2-y2)^2+1"}, 1.0 / 18.0 + 1.0 / 270.0 + 1.0},
+      {{"4*(1+x1)*(1+x2)/9", "4*(2-y1)*(2-y2)/9", "(x1-y1)^2+(x2-y2)^2"}, 2 * mirrored},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.texts.cost);
+    plane_problem problem;
+    ASSERT_EQ(load_plane_problem(row.texts, problem), "");
+    separable_split split;
+    ASSERT_TRUE(split_separable(problem, split));
+    progress_bar quiet(nullptr);
+    transport_bounds b;
+    ASSERT_TRUE(plane_separable_bounds(split, 1e-6, quiet, b));
+    EXPECT_EQ(b.method, "separable");
+    EXPECT_LE(b.value.inf(), row.exact);
+    EXPECT_GE(b.value.sup(), row.exact);
+    EXPECT_LE(b.value.width(), 1e-6);
+  }
 }
 
 TEST(PlaneGrid, EnclosesExactValues) {
