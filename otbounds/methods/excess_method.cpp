@@ -63,6 +63,16 @@ transport_bounds excess_bounds(const transport_problem& problem, double tol,
   const interval m =
       fx.mass(0.0, 1.0, 1e-15, kMassPieces).intersect(fy.mass(0.0, 1.0, 1e-15, kMassPieces));
   transport_bounds result;
+  if (m.isEmpty()) {
+    // The densities' masses differ: no coupling of the excesses exists, and under
+    // auto the grid takes the problem.
+    result.value = interval::entire();
+    result.method = "excess";
+    result.note = "the enclosures of the two excess masses do not meet";
+    result.unbounded_why = result.note;
+    progress.finish();
+    return result;
+  }
   if (!(m.inf() > 0.0)) {
     // Nothing or almost nothing moves: the cost lies between 0 and m times the
     // largest cost.
