@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "otbounds/proofs/bounded.h"
+#include "otbounds/proofs/excess_proof.h"
 
 namespace otbounds {
 
@@ -22,7 +23,9 @@ std::vector<attempt> attempts_for(const method_entry* requested) {
   std::vector<attempt> attempts;
   for (const bool by_difference : {false, true}) {
     for (const method_entry& m : method_table()) {
-      if (m.needs_proof && (requested == nullptr || requested == &m))
+      // The excess proof reads the trees only, so it is tried once, last.
+      const bool once = m.needs_proof == coupling::antitone_of_excess;
+      if (m.needs_proof && (requested == nullptr || requested == &m) && (by_difference || !once))
         attempts.push_back({&m, by_difference});
     }
   }
@@ -53,6 +56,8 @@ const char* coupling_name(coupling kind) {
       return "comonotone";
     case coupling::antitone:
       return "antitone";
+    case coupling::antitone_of_excess:
+      return "excesses' antitone";
   }
   return "";
 }
@@ -73,8 +78,10 @@ void prove(const transport_problem& problem, const method_entry* requested,
     progress.show(a.by_difference ? "convexity proof" : "sign proof",
                   static_cast<double>(i) / static_cast<double>(attempts.size()));
     const coupling kind = *a.method->needs_proof;
-    const coupling_proof p = a.by_difference ? prove_by_difference(problem.cost, kind)
-                                             : prove_by_mixed_derivative(problem.cost, kind);
+    const coupling_proof p = kind == coupling::antitone_of_excess
+                                 ? prove_excess_coupling(problem.cost, problem.mu, problem.nu)
+                             : a.by_difference ? prove_by_difference(problem.cost, kind)
+                                               : prove_by_mixed_derivative(problem.cost, kind);
     reason += (reason.empty() ? "" : "; ") + p.text;
     if (p.proved) {
       out.method = a.method;

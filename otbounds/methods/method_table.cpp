@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "otbounds/methods/antitone_method.h"
+#include "otbounds/methods/excess_method.h"
 #include "otbounds/methods/monotone_method.h"
 #include "otbounds/methods/refine_method.h"
 
@@ -29,6 +30,11 @@ constexpr std::size_t kRefineCostRecords = 1000;
 // seconds on every cost tried, while 1e-6 can take half a minute (|x-y|^(1/2)).
 constexpr double kRefineTol = 1e-5;
 constexpr double kQuadratureTol = 1e-6;
+// The excess method's: the quadrature of the excesses is slower per piece than the
+// monotone one's (their quantiles start where the densities vanish), but still
+// reaches 1e-8 within a third of a second on the driver's |x-y|^(1/2), where a
+// network simplex on a fine midpoint grid is within 1e-7 in that time.
+constexpr double kExcessTol = 1e-8;
 
 const std::vector<method_entry> kMethods = {
     {.name = "grid",
@@ -83,6 +89,22 @@ const std::vector<method_entry> kMethods = {
      .timed_proof_phase = true,
      .auto_otherwise = false,
      .run = [](const method_run& r) { return antitone_bounds(r.problem, r.tol, r.progress); }},
+    {.name = "excess",
+     .help = "costs k |x-y|^p with 0 < p <= 1 when mu - nu\n"
+             "changes sign once (proved by the program):\n"
+             "min(mu, nu) stays in place, antitone coupling\n"
+             "of (mu - nu)+ and (nu - mu)+ by quadrature",
+     .needs_proof = coupling::antitone_of_excess,
+     .resolution = resolution_unit::pieces,
+     .default_tol = kExcessTol,
+     .max_cost_records = 0,
+     .takes_normalised = false,
+     .writes_lp = false,
+     .cell_records = 0.0,
+     .fallback = "grid",
+     .timed_proof_phase = true,
+     .auto_otherwise = false,
+     .run = [](const method_run& r) { return excess_bounds(r.problem, r.tol, r.progress); }},
     {.name = "refine",
      .help = "any cost; grids of hat functions, refined\n"
              "until the width is below --tol; potentials\n"

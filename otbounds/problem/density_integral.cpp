@@ -159,9 +159,9 @@ interval density_integral::mass_once(double a, double b) const {
     for (int k = 0; k < order; ++k) {
       sum += value(k, interval(c)) / interval(kFactorial[k]) * moment(a, b, c, k);
     }
-    if (bounded(sum)) return scaled(sum);
+    if (bounded(sum)) return sum;
   }
-  return range(a, b) * (interval(b) - interval(a));
+  return at(0, interval(a, b)) * (interval(b) - interval(a));
 }
 
 interval density_integral::mass(double a, double b, double width_per_unit, int max_pieces) const {
@@ -175,8 +175,11 @@ interval density_integral::mass(double a, double b, double width_per_unit, int m
     for (const piece& p : all) w += p.m.width();
     return w;
   };
+  // The pieces integrate f itself and the sum is divided by the mass once: the
+  // width that division adds does not shrink by splitting, and splitting for it
+  // would spend every call's max_pieces when the mass is not exact.
   std::vector<piece> pieces{{a, b, mass_once(a, b)}};
-  const double target = width_per_unit * (b - a);
+  const double target = width_per_unit * (b - a) / (scaling_ ? inverse_mass_.sup() : 1.0);
   double running = pieces.front().m.width();
   const auto wide = [&]() {
     if (pieces.size() <= kExactSumPieces) return !(total_width(pieces) <= target);
@@ -202,7 +205,7 @@ interval density_integral::mass(double a, double b, double width_per_unit, int m
   }
   interval total(0.0);
   for (const piece& p : pieces) total += p.m;
-  return total;
+  return scaled(total);
 }
 
 }  // namespace otbounds

@@ -43,8 +43,8 @@ class density_integral {
   std::size_t records() const;
 
  private:
-  // Encloses the integral over [a, b] without subdivision, with the highest usable
-  // order of expansion.
+  // Encloses the integral of f itself (not divided by the mass) over [a, b]
+  // without subdivision, with the highest usable order of expansion.
   interval mass_once(double a, double b) const;
   // f and its derivatives as they serve on [a, b]: the branch's where the signs of
   // every operand are proved there, else f's own.

@@ -9,7 +9,9 @@
 
 namespace otbounds {
 
-enum class coupling { comonotone, antitone };
+// antitone_of_excess: the antitone coupling of (mu - nu)+ and (nu - mu)+, with
+// min(mu, nu) left in place (excess_proof.h); it depends on the densities too.
+enum class coupling { comonotone, antitone, antitone_of_excess };
 
 struct coupling_proof {
   bool proved;       // the coupling is optimal for every pair of marginals on [0, 1]

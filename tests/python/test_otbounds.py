@@ -272,3 +272,35 @@ def test_the_package_docstring_example_holds():
 
     failures, tried = doctest.testmod(tt, verbose=False)
     assert tried >= 3 and failures == 0
+
+
+def _excess_reference(f, g, a, h):
+    """The cost when min(f, g) stays in place and the excesses, f - g > 0 on [a, 1]
+    and g - f > 0 on [0, a], are coupled antitonically, by mpmath quadrature: x in
+    [a, 1] goes to the y in [0, a] with as much excess of g in [y, a] as of f in
+    [a, x]."""
+    mpmath.mp.dps = 20
+
+    def y_of(x):
+        left = mpmath.quad(lambda s: f(s) - g(s), [a, x])
+        return mpmath.findroot(lambda y: mpmath.quad(lambda s: g(s) - f(s), [y, a]) - left,
+                               (mpmath.mpf(0), a), solver="anderson", verify=False)
+
+    return mpmath.quad(lambda x: h(x - y_of(x)) * (f(x) - g(x)), [a, 1])
+
+
+# |x-y|^(1/2) is a concave function of the distance and mu - nu changes sign once,
+# so the excess method encloses the cost; 2x against 2-2y has the closed form 2/5.
+@pytest.mark.parametrize("mu, nu, f, g, a", [
+    ("1", "(3/2)*(-(y^2)+1)", lambda s: 1, lambda s: mpmath.mpf(3) / 2 * (1 - s * s),
+     1 / mpmath.sqrt(3)),
+    ("2*x", "2-2*y", lambda s: 2 * s, lambda s: 2 - 2 * s, mpmath.mpf(1) / 2),
+])
+def test_the_excess_method_encloses_an_independent_quadrature(mu, nu, f, g, a):
+    reference = _excess_reference(f, g, a, mpmath.sqrt)
+    r = tt.otbounds(mu=mu, nu=nu, cost="sqrt(sqrt(sqr(x-y)))", tol=1e-9)
+    assert r.method == "excess"
+    lower, upper = r
+    assert lower <= reference <= upper and upper - lower < 1e-9
+    if nu == "2-2*y":
+        assert abs(reference - mpmath.mpf(2) / 5) < mpmath.mpf(10) ** -14

@@ -51,13 +51,18 @@ TEST(OtboundsMethodTable, EntriesAreConsistent) {
       ++writers;
       EXPECT_FALSE(m.needs_proof);
     }
+    // The excesses are built from the densities as given: a normalised problem
+    // would need them divided by their masses first.
+    if (m.needs_proof == coupling::antitone_of_excess) {
+      EXPECT_FALSE(m.takes_normalised);
+    }
     EXPECT_TRUE(m.run != nullptr);
   }
   EXPECT_EQ(otherwise, 1);
   EXPECT_EQ(writers, 1);
   EXPECT_EQ(method_named("auto"), nullptr);
-  EXPECT_EQ(method_names(true), "grid, monotone, antitone or refine");
-  EXPECT_EQ(method_names(false), "grid, monotone, antitone, refine");
+  EXPECT_EQ(method_names(true), "grid, monotone, antitone, excess or refine");
+  EXPECT_EQ(method_names(false), "grid, monotone, antitone, excess, refine");
 }
 
 // The quarters of every block up to 9 x 9 cover it exactly once, each non-empty

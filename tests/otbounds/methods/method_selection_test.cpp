@@ -60,3 +60,47 @@ TEST(OtboundsMethodSelection, AutoKeepsTheFallbackANamedMethodDoesNot) {
 }
 
 }  // namespace
+
+// The excess method needs both proofs: c |x-y|^p with 0 < p <= 1, and mu - nu
+// changing sign at most once. auto takes it only then, before refine.
+TEST(OtboundsMethodSelection, ExcessOnlyForConcavePowersAndOneSignChange) {
+  struct Case {
+    const char* mu;
+    const char* nu;
+    const char* cost;
+    const char* chosen;   // under auto
+    bool excess_by_name;  // whether --method excess is accepted
+  };
+  const std::vector<Case> cases = {
+      // 1 - (3/2)(1 - x^2) changes sign once, at 1/sqrt(3).
+      {"1", "(3/2)*(-(y^2)+1)", "sqrt(sqrt(sqr(x-y)))", "excess", true},
+      {"2*x", "2-2*y", "3*sqrt(sqrt(sqr(y-x)))", "excess", true},
+      // 1 - 6x(1 - x) changes sign twice.
+      {"1", "6*y*(1-y)", "sqrt(sqrt(sqr(x-y)))", "refine", false},
+      // |x-y|^(3/2): h is not concave (monotone proves its convexity).
+      {"1", "(3/2)*(-(y^2)+1)", "sqrt(sqr(x-y))*sqrt(sqrt(sqr(x-y)))", "monotone", false},
+      // |x-y+0.1|^(1/2) is no function of |x-y|.
+      {"1", "(3/2)*(-(y^2)+1)", "sqrt(sqrt(sqr(x-y+0.1)))", "refine", false},
+      // -|x-y|^(1/2) is convex in |x-y|, not concave.
+      {"1", "(3/2)*(-(y^2)+1)", "-(sqrt(sqrt(sqr(x-y))))", "refine", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.mu) + " " + c.nu + " " + c.cost);
+    problem_texts texts;
+    texts.mu = c.mu;
+    texts.nu = c.nu;
+    texts.cost = c.cost;
+    transport_problem problem;
+    ASSERT_EQ(load_problem(texts, problem), "");
+    std::vector<phase_time> phases;
+    phase_clock clock(phases);
+    silent_meter meter;
+    method_request request;
+    const method_decision automatic = decide_method(problem, request, clock, meter);
+    ASSERT_NE(automatic.method, nullptr) << automatic.refusal;
+    EXPECT_STREQ(automatic.method->name, c.chosen);
+    request.method = method_named("excess");
+    const method_decision named = decide_method(problem, request, clock, meter);
+    EXPECT_EQ(named.method != nullptr, c.excess_by_name) << named.refusal;
+  }
+}

@@ -513,7 +513,7 @@ TEST(RefineCommandLine, MethodIsNamedAndChecked) {
       {{"--method", "refine", "--tol", "1e-4", "--json"}, 0, "\"method\": \"refine\""},
       {{"--method", "refine", "--cost", "sin(3*(x-y))", "--tol", "1e-3"}, 0, "refine"},
       {{"--method", "refine", "--lp", "out.lp"}, 2, "--lp: only the grid method"},
-      {{"--method", "refined"}, 2, "auto, grid, monotone, antitone, refine"},
+      {{"--method", "refined"}, 2, "auto, grid, monotone, antitone, excess, refine"},
   };
   for (const cli_case& c : cases) {
     SCOPED_TRACE(c.args[1]);
