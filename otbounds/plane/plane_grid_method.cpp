@@ -221,6 +221,7 @@ transport_bounds plane_grid_bounds(const plane_problem& problem, double tol,
     result.value = result.value.intersect(here);
     result.resolution = m;
     progress.show(level + ": width " + number(here.width()), 1.0);
+    progress.level(level, result.value);
     previous = std::move(plan);
     previous_grid = g;
     if (result.value.width() <= tol) break;

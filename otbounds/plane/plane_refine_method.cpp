@@ -545,6 +545,7 @@ transport_bounds plane_refine_bounds(const plane_problem& problem, double tol,
     result.value = result.value.intersect(here);
     result.resolution = m;
     progress.show(level + ": width " + number(here.width()), 1.0);
+    progress.level(level, result.value);
     previous = std::move(plan);
     previous_nodes = nodes;
     if (result.value.width() <= tol) break;

@@ -227,6 +227,14 @@ def test_dim_2_reports_progress_and_releases_the_gil():
     r = tt.otbounds(dim=2, tol=0.01, method="refine", progress=reports.append)
     assert reports and all(0.0 <= p.fraction <= 1.0 for p in reports)
     assert any(p.phase.startswith(f"{r.method} 8x8") for p in reports)
+    # Each grid ends with the enclosure so far: they narrow, each holds the exact
+    # value 1/135, and the last is the result.
+    levels = [p for p in reports if p.bounds is not None]
+    assert len(levels) >= 2
+    assert all(lo <= 1 / 135 <= hi for lo, hi in (p.bounds for p in levels))
+    widths = [p.bounds[1] - p.bounds[0] for p in levels]
+    assert all(b <= a for a, b in zip(widths, widths[1:]))
+    assert levels[-1].bounds == (r.lower, r.upper)
     arguments = ["otbounds", "--dim=2", "--tol=0.01", "--method=refine"]
     assert releases_the_gil(tt._core._otbounds_run, arguments, None)
 
