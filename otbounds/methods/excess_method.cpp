@@ -9,6 +9,7 @@
 #include "otbounds/methods/antitone_method.h"
 #include "otbounds/problem/density_integral.h"
 #include "otbounds/proofs/excess_proof.h"
+#include "otbounds/proofs/general_number.h"
 
 using namespace expression_detail;
 
@@ -32,13 +33,6 @@ expression absolute(const expression& e) {
   }
   out.ArbreToChaine();
   return out;
-}
-
-std::string number(double v) {
-  std::ostringstream out;
-  out.precision(9);
-  out << v;
-  return out.str();
 }
 
 }  // namespace
@@ -85,7 +79,7 @@ transport_bounds excess_bounds(const transport_problem& problem, double tol,
     result.method = "excess";
     result.resolution = 1;
     result.eps = tol;
-    result.note = "the excess mass is enclosed in [0, " + number(m.sup()) +
+    result.note = "the excess mass is enclosed in [0, " + general_number(m.sup(), 9) +
                   "]: the cost lies between 0 and it times the largest cost";
     progress.finish();
     return result;
@@ -101,8 +95,8 @@ transport_bounds excess_bounds(const transport_problem& problem, double tol,
   result.value = m * result.value;
   result.eps *= m.sup();
   result.method = "excess";
-  result.note = "antitone coupling of the excesses, of mass in [" + number(m.inf()) + ", " +
-                number(m.sup()) + "]; " + result.note;
+  result.note = "antitone coupling of the excesses, of mass in [" + general_number(m.inf(), 9) +
+                ", " + general_number(m.sup(), 9) + "]; " + result.note;
   return result;
 }
 

@@ -17,6 +17,7 @@
 #include "otbounds/plane/plane_density.h"
 #include "otbounds/plane/plane_threads.h"
 #include "otbounds/plane/site_grid.h"
+#include "otbounds/proofs/general_number.h"
 
 using namespace lp_detail;
 
@@ -148,12 +149,6 @@ double upper_certificate(const level_plan& plan, const block_tree& xs, const blo
   return std::isnan(total.sup()) ? kInfinity : total.sup();
 }
 
-std::string number(double v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.3g", v);
-  return text;
-}
-
 }  // namespace
 
 transport_bounds plane_grid_bounds(const plane_problem& problem, double tol,
@@ -220,7 +215,7 @@ transport_bounds plane_grid_bounds(const plane_problem& problem, double tol,
     const interval here(lower, upper);
     result.value = result.value.intersect(here);
     result.resolution = m;
-    progress.show(level + ": width " + number(here.width()), 1.0);
+    progress.show(level + ": width " + general_number(here.width(), 3), 1.0);
     progress.level(level, result.value);
     previous = std::move(plan);
     previous_grid = g;
@@ -244,7 +239,7 @@ transport_bounds plane_grid_bounds(const plane_problem& problem, double tol,
   }
   result.note = ended.empty()
                     ? "sparse multiscale network simplex on cells; potentials proved over blocks"
-                    : "the width " + number(tol) + " was not reached: " + ended;
+                    : "the width " + general_number(tol, 3) + " was not reached: " + ended;
   progress.finish();
   return result;
 }

@@ -15,6 +15,7 @@
 #include "otbounds/problem/quoted_text.h"
 #include "otbounds/problem/transport_problem.h"
 #include "otbounds/proofs/definition_check.h"
+#include "otbounds/proofs/general_number.h"
 
 using namespace domain_detail;
 using namespace expression_detail;
@@ -36,13 +37,6 @@ constexpr int kMassSides[] = {64, 256};
 
 long check_budget(const std::vector<Node>& tree) {
   return static_cast<long>(std::max(64.0, kCheckRecords / static_cast<double>(tree.size() + 1)));
-}
-
-std::string number(double v) {
-  std::ostringstream s;
-  s.precision(6);
-  s << v;
-  return s.str();
 }
 
 std::string fine_bracket(const interval& v) {
@@ -121,8 +115,9 @@ std::string check_density(const std::string& option, const std::array<std::strin
              " is too large to be checked within the budget of evaluations";
     }
     const interval v = density.range(p.a1, p.b1, p.a2, p.b2);
-    const std::string where = vars[0] + " in [" + number(p.a1) + ", " + number(p.b1) + "], " +
-                              vars[1] + " in [" + number(p.a2) + ", " + number(p.b2) + "]";
+    const std::string where = vars[0] + " in [" + general_number(p.a1, 6) + ", " +
+                              general_number(p.b1, 6) + "], " + vars[1] + " in [" +
+                              general_number(p.a2, 6) + ", " + general_number(p.b2, 6) + "]";
     if (v.isEmpty()) {
       return option + ": the density " + quoted(f.text) + " cannot be evaluated for " + where;
     }
@@ -133,7 +128,7 @@ std::string check_density(const std::string& option, const std::array<std::strin
         return option + ": the density " + quoted(f.text) + " is not bounded for " + where;
       }
       return option + ": the enclosure of the density " + quoted(f.text) + " goes below 0: [" +
-             number(v.inf()) + ", " + number(v.sup()) + "] for " + where;
+             general_number(v.inf(), 6) + ", " + general_number(v.sup(), 6) + "] for " + where;
     }
     const double m1 = p.a1 + (p.b1 - p.a1) / 2, m2 = p.a2 + (p.b2 - p.a2) / 2;
     pending.push_back({m1, p.b1, m2, p.b2, p.depth + 1});

@@ -14,6 +14,7 @@
 #include "otbounds/methods/lp_export.h"
 #include "otbounds/methods/method_selection.h"
 #include "otbounds/methods/phase_clock.h"
+#include "otbounds/proofs/general_number.h"
 
 namespace otbounds {
 
@@ -216,6 +217,7 @@ bool plane_separable_bounds(const separable_split& split, double tol, progress_m
   out.method = "separable";
   interval sum(0.0);
   std::string notes;
+  std::string stops;  // the notes of the axes that stopped above tol / 4
   int resolution = 0;
   for (std::size_t a = 0; a < 2; ++a) {
     transport_problem axis;
@@ -235,10 +237,17 @@ bool plane_separable_bounds(const separable_split& split, double tol, progress_m
     resolution = std::max(resolution, b.resolution);
     notes += (a == 0 ? "axis 1 (" : "; axis 2 (") + split[a].mu + " to " + split[a].nu + ", cost " +
              split[a].cost + "): " + b.method;
+    if (!(b.value.width() <= tol / 4)) {
+      stops += (stops.empty() ? " axis " : ", axis ") + std::to_string(a + 1) + " (" + b.note + ")";
+    }
   }
   out.value = sum;
   out.resolution = resolution;
   out.note = "the sum of the axes' one-dimensional enclosures, " + notes;
+  // An axis that stopped above its share of the width says why in its own note.
+  if (!(sum.width() <= tol)) {
+    out.note += "; the width " + general_number(tol, 3) + " was not reached:" + stops;
+  }
   return true;
 }
 

@@ -18,6 +18,7 @@
 #include "otbounds/proofs/bounded.h"
 #include "otbounds/proofs/cost_rewriting.h"
 #include "otbounds/proofs/definition_check.h"
+#include "otbounds/proofs/general_number.h"
 
 using namespace domain_detail;
 using namespace expression_detail;
@@ -60,13 +61,6 @@ std::vector<int> reachable(const std::vector<Node>& tree, int root) {
 
 long check_budget(const std::vector<Node>& tree) {
   return static_cast<long>(std::max(64.0, kCheckRecords / static_cast<double>(tree.size() + 1)));
-}
-
-std::string number(double v) {
-  std::ostringstream s;
-  s.precision(6);
-  s << v;
-  return s.str();
 }
 
 std::string bracket(const interval& v) {
@@ -148,7 +142,8 @@ std::string check_density(const std::string& option, const std::string& var, con
              " is too large to be checked within the budget of evaluations";
     }
     const interval v = integral.range(p.a, p.b);
-    const std::string where = var + " in [" + number(p.a) + ", " + number(p.b) + "]";
+    const std::string where =
+        var + " in [" + general_number(p.a, 6) + ", " + general_number(p.b, 6) + "]";
     if (!bounded(v)) {
       // 0/0 or sqrt(-1) is undefined rather than unbounded: say which operation.
       const interval side(p.a, p.b);

@@ -9,6 +9,7 @@
 #include "expression/detail/tree.h"
 #include "expression/node_kinds.h"
 #include "otbounds/proofs/bounded.h"
+#include "otbounds/proofs/general_number.h"
 
 using namespace domain_detail;
 using namespace expression_detail;
@@ -71,13 +72,6 @@ operation_fault fault_of(Kind kind, const interval& u, const interval& w) {
       return {};
   }
   return {};
-}
-
-std::string number(double v) {
-  std::ostringstream s;
-  s.precision(6);
-  s << v;
-  return s.str();
 }
 
 // definition_fault, with a certain fault told as such only when name_certain.
@@ -164,8 +158,8 @@ std::string prove_defined_on_cube(const std::vector<Node>& tree,
     if (certain || p.depth >= deepest) {
       std::string where;
       for (std::size_t k = 0; k < names.size(); ++k) {
-        where += (k == 0 ? "" : ", ") + names[k] + " in [" + number(p.box[k].inf()) + ", " +
-                 number(p.box[k].sup()) + "]";
+        where += (k == 0 ? "" : ", ") + names[k] + " in [" + general_number(p.box[k].inf(), 6) +
+                 ", " + general_number(p.box[k].sup(), 6) + "]";
       }
       return fault + " for " + where;
     }

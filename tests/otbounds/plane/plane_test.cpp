@@ -329,6 +329,25 @@ TEST(PlaneSeparable, EnclosesExactValues) {
   }
 }
 
+// An axis stopped above its share of the width (here by a time limit of 0 s)
+// leaves a certified enclosure and a note that says the width was not reached
+// and why.
+TEST(PlaneSeparable, SaysWhenTheWidthIsNotReached) {
+  plane_problem problem;
+  ASSERT_EQ(load_plane_problem({"1", "4*(1+y1)*(1+y2)/9", "(x1-y1)^2+(x2-y2)^2"}, problem), "");
+  separable_split split;
+  ASSERT_TRUE(split_separable(problem, split));
+  progress_bar out_of_time(nullptr, false, 0.0);
+  transport_bounds b;
+  ASSERT_TRUE(plane_separable_bounds(split, 1e-12, out_of_time, b));
+  EXPECT_LE(b.value.inf(), 1.0 / 135.0);
+  EXPECT_GE(b.value.sup(), 1.0 / 135.0);
+  EXPECT_GT(b.value.width(), 1e-12);
+  EXPECT_NE(b.note.find("; the width 1e-12 was not reached: axis 1 ("), std::string::npos)
+      << b.note;
+  EXPECT_NE(b.note.find("the tolerance was not reached"), std::string::npos) << b.note;
+}
+
 TEST(PlaneGrid, EnclosesExactValues) {
   for (const exact_case& c : cases()) {
     SCOPED_TRACE(c.name);
