@@ -26,17 +26,7 @@ std::string details(const transport_problem& problem, const problem_texts& texts
     d += "; densities divided by their masses, mu in " + decimal_bracket(problem.mu_mass, 17) +
          ", nu in " + decimal_bracket(problem.nu_mass, 17);
   }
-  std::vector<std::string> rounded;
-  for (const std::string* text : {&texts.mu, &texts.nu, &texts.cost}) {
-    for (const std::string& c : inexact_constants(*text)) rounded.push_back(cut(c));
-  }
-  if (!rounded.empty()) {
-    d += "; constants enclosed between the doubles around them:";
-    for (std::size_t i = 0; i < rounded.size() && i < 3; ++i)
-      d += (i == 0 ? " " : ", ") + rounded[i];
-    if (rounded.size() > 3) d += ", ...";
-  }
-  return d;
+  return d + inexact_constants_clause(texts.mu, texts.nu, texts.cost);
 }
 
 }  // namespace

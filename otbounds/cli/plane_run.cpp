@@ -12,35 +12,20 @@
 #include "otbounds/plane/separable_method.h"
 #include "otbounds/problem/decimal_text.h"
 #include "otbounds/problem/inexact_constants.h"
-#include "otbounds/problem/quoted_text.h"
 #include "otbounds/proofs/bounded.h"
 
 namespace otbounds {
 
 namespace {
 
-std::string bracket(const interval& v) {
-  return "[" + decimal_down(v.inf(), 17) + ", " + decimal_up(v.sup(), 17) + "]";
-}
-
 std::string details(const plane_problem& problem, const plane_texts& texts) {
   std::string d = "moments of order " + std::to_string(problem.mu_order) + " (mu) and " +
                   std::to_string(problem.nu_order) + " (nu)";
   if (problem.normalised) {
-    d += "; densities divided by their masses, mu in " + bracket(problem.mu_mass) + ", nu in " +
-         bracket(problem.nu_mass);
+    d += "; densities divided by their masses, mu in " + decimal_bracket(problem.mu_mass, 17) +
+         ", nu in " + decimal_bracket(problem.nu_mass, 17);
   }
-  std::vector<std::string> rounded;
-  for (const std::string* text : {&texts.mu, &texts.nu, &texts.cost}) {
-    for (const std::string& c : inexact_constants(*text)) rounded.push_back(cut(c));
-  }
-  if (!rounded.empty()) {
-    d += "; constants enclosed between the doubles around them:";
-    for (std::size_t i = 0; i < rounded.size() && i < 3; ++i)
-      d += (i == 0 ? " " : ", ") + rounded[i];
-    if (rounded.size() > 3) d += ", ...";
-  }
-  return d;
+  return d + inexact_constants_clause(texts.mu, texts.nu, texts.cost);
 }
 
 // Why an end stayed infinite on every grid: each grid encloses the cost over pairs

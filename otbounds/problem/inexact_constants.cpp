@@ -1,9 +1,10 @@
 #include "otbounds/problem/inexact_constants.h"
 
-#include <mpfr.h>
-
 #include <algorithm>
 #include <cctype>
+
+#include "interval/detail/decimal_rounding.h"
+#include "otbounds/problem/quoted_text.h"
 
 namespace otbounds {
 
@@ -37,16 +38,10 @@ std::size_t number_end(const std::string& t, std::size_t begin) {
   return i;
 }
 
-// Exact when MPFR reads the decimal into 53 bits without rounding and the double
-// it then gives (with the double's own exponent range) is that same number.
+// Exact when the double nearest to the decimal is that number: the rule by which
+// every evaluation decides to enclose a constant.
 bool exact_double(const std::string& decimal) {
-  mpfr_t x;
-  mpfr_init2(x, 53);
-  const int rounded = mpfr_strtofr(x, decimal.c_str(), nullptr, 10, MPFR_RNDN);
-  const double d = mpfr_get_d(x, MPFR_RNDN);
-  const bool exact = rounded == 0 && mpfr_cmp_d(x, d) == 0;
-  mpfr_clear(x);
-  return exact;
+  return interval_detail::decimal_rounding(decimal, interval_detail::nearest_double(decimal)) == 0;
 }
 
 }  // namespace
@@ -69,6 +64,21 @@ std::vector<std::string> inexact_constants(const std::string& text) {
     }
   }
   return found;
+}
+
+std::string inexact_constants_clause(const std::string& mu, const std::string& nu,
+                                     const std::string& cost) {
+  std::vector<std::string> rounded;
+  for (const std::string* text : {&mu, &nu, &cost}) {
+    for (const std::string& c : inexact_constants(*text)) rounded.push_back(cut(c));
+  }
+  if (rounded.empty()) return std::string();
+  std::string clause = "; constants enclosed between the doubles around them:";
+  for (std::size_t i = 0; i < rounded.size() && i < 3; ++i) {
+    clause += (i == 0 ? " " : ", ") + rounded[i];
+  }
+  if (rounded.size() > 3) clause += ", ...";
+  return clause;
 }
 
 }  // namespace otbounds

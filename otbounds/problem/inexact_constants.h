@@ -15,6 +15,12 @@ namespace otbounds {
 // value is not a double, in the order they appear, each once.
 std::vector<std::string> inexact_constants(const std::string& text);
 
+// The clause of a note that names the inexact constants of the three texts of a
+// problem ("; constants enclosed between the doubles around them: 0.1, ..."): the
+// first three, each cut when long; empty when every constant is a double.
+std::string inexact_constants_clause(const std::string& mu, const std::string& nu,
+                                     const std::string& cost);
+
 }  // namespace otbounds
 
 #endif
