@@ -1,17 +1,19 @@
 #include "otbounds/plane/plane_grid_method.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "lp/detail/network_simplex.h"
+#include "otbounds/methods/margin_repair.h"
 #include "otbounds/methods/phase_clock.h"
 #include "otbounds/plane/block_pairs.h"
+#include "otbounds/plane/level_loop.h"
 #include "otbounds/plane/multiscale_solve.h"
 #include "otbounds/plane/plane_cost.h"
 #include "otbounds/plane/plane_density.h"
@@ -54,15 +56,9 @@ namespace otbounds {
 
 namespace {
 
-const double kMassScale = std::ldexp(1.0, 40);
-const auto kMassTotal = static_cast<std::int64_t>(kMassScale);
 const interval kNonNegative(0.0, std::numeric_limits<double>::infinity());
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
-constexpr int kFirstCells = 8;
 constexpr int kTaskDepth = 3;
-// Arcs one solve may hold: about 60 bytes each in the solver and here, so the
-// largest solve stays near 1.5 GiB.
-constexpr std::size_t kMaxArcs = std::size_t{24} << 20;
 
 std::array<interval, 2> cell_box(const site_grid& g, std::size_t k) {
   const int r = static_cast<int>(k / static_cast<std::size_t>(g.n));
@@ -83,23 +79,6 @@ std::vector<interval> cell_masses(const plane_density& density, const site_grid&
     }
   });
   return m;
-}
-
-std::vector<std::int64_t> supplies(const std::vector<interval>& masses) {
-  std::vector<double> mid(masses.size());
-  for (std::size_t k = 0; k < masses.size(); ++k) mid[k] = masses[k].mid();
-  return proportional_integers(mid, kMassTotal);
-}
-
-// (a - inf M)+ summed over the sites, rounded up.
-interval excess(const std::vector<std::int64_t>& a, const std::vector<interval>& masses) {
-  interval sum(0.0);
-  for (std::size_t k = 0; k < a.size(); ++k) {
-    const double over =
-        (interval(static_cast<double>(a[k]) / kMassScale) - interval(masses[k].inf())).sup();
-    if (over > 0.0) sum += interval(over);
-  }
-  return sum;
 }
 
 double lower_certificate(const level_plan& plan, const block_tree& xs, const block_tree& ys,
@@ -140,12 +119,12 @@ double upper_certificate(const level_plan& plan, const block_tree& xs, const blo
   for (std::size_t i = 0; i < plan.arcs.size(); ++i) {
     const transport_arc& arc = plan.arcs[i];
     const interval c = cost.over(0, cell_box(xs.grid(), arc.source), cell_box(ys.grid(), arc.sink));
-    total += interval(static_cast<double>(plan.amounts[i]) / kMassScale) * interval(c.sup());
+    total +=
+        interval(static_cast<double>(plan.amounts[i]) / static_cast<double>(kNetworkMassTotal)) *
+        interval(c.sup());
   }
-  const interval moved = excess(a, mx) + excess(b, my);
-  if (moved.sup() > 0.0) {
-    total += moved * (interval(cost.range().sup()) - interval(cost.range().inf()));
-  }
+  add_margin_repair(total, a, lower_ends(mx), b, lower_ends(my), cost.range().inf(),
+                    cost.range().sup());
   return std::isnan(total.sup()) ? kInfinity : total.sup();
 }
 
@@ -164,83 +143,44 @@ transport_bounds plane_grid_bounds(const plane_problem& problem, double tol,
   const double largest = std::max(std::fabs(cost.range().inf()), std::fabs(cost.range().sup()));
   const double scale = network_cost_scale(std::isfinite(largest) ? largest : 1.0);
 
-  level_plan previous;
-  site_grid previous_grid;
-  std::string ended;
-  const auto deadline = deadline_after(progress.seconds_left());
-  double previous_took = 0.0;  // seconds of the grid before the last
-  for (int m = kFirstCells; m <= max_cells; m *= 2) {
-    const auto started = std::chrono::steady_clock::now();
-    const std::string level = "grid " + std::to_string(m) + "x" + std::to_string(m);
-    clock.start(level + ": cell masses");
-    progress.show(level + ": cell masses", 0.0);
-    const site_grid g{m, 1.0 / m, false};
-    const block_tree xs(g), ys(g);
-    const std::vector<interval> mx = cell_masses(mu, g), my = cell_masses(nu, g);
-    const std::vector<std::int64_t> a = supplies(mx), b = supplies(my);
-
-    clock.start(level + ": network simplex");
-    progress.show(level + ": network simplex", 0.0);
-    std::vector<transport_arc> arcs;
-    if (m == kFirstCells) {
-      arcs = all_arcs(g.size(), g.size());
-    } else {
-      arcs = refined_arcs(previous, previous_grid, previous_grid, g, g);
-      const std::vector<transport_arc> corner = corner_arcs(a, b);
-      arcs.insert(arcs.end(), corner.begin(), corner.end());
-    }
-    level_costs costs;
-    costs.scale = scale;
-    costs.arc = [&](int thread, std::size_t k, std::size_t l) {
-      return cost.over(thread, cell_box(g, k), cell_box(g, l)).inf();
+  // The state of one grid, shared by its costs and its certificate.
+  struct grid_level {
+    std::shared_ptr<const block_tree> xs, ys;
+    std::vector<interval> mx, my;
+    std::vector<std::int64_t> a, b;
+  };
+  level_method method;
+  method.name = "grid";
+  method.setup_phase = "cell masses";
+  method.done_note = "sparse multiscale network simplex on cells; potentials proved over blocks";
+  method.setup = [&](int m) {
+    auto g = std::make_shared<grid_level>();
+    const site_grid sites{m, 1.0 / m, false};
+    g->xs = std::make_shared<const block_tree>(sites);
+    g->ys = std::make_shared<const block_tree>(sites);
+    g->mx = cell_masses(mu, sites);
+    g->my = cell_masses(nu, sites);
+    g->a = level_supplies(g->mx);
+    g->b = level_supplies(g->my);
+    level_setup setup;
+    setup.xs = g->xs;
+    setup.ys = g->ys;
+    setup.supply = g->a;
+    setup.demand = g->b;
+    setup.costs.scale = scale;
+    setup.costs.arc = [&cost, g](int thread, std::size_t k, std::size_t l) {
+      return cost.over(thread, cell_box(g->xs->grid(), k), cell_box(g->ys->grid(), l)).inf();
     };
-    costs.block = [&](int thread, int bx, int by) {
-      return cost.over(thread, xs.box(bx), ys.box(by)).inf();
+    setup.costs.block = [&cost, g](int thread, int bx, int by) {
+      return cost.over(thread, g->xs->box(bx), g->ys->box(by)).inf();
     };
-    if (arcs.size() > kMaxArcs) {
-      ended = "the next grid would solve more than " + std::to_string(kMaxArcs) + " arcs";
-      break;
-    }
-    level_plan plan = solve_level(xs, a, ys, b, std::move(arcs), costs, kMaxArcs, deadline);
-    if (!plan.solved) {
-      ended = "the network simplex found no optimum at " + level;
-      break;
-    }
-
-    clock.start(level + ": certificates");
-    progress.show(level + ": certificates", 0.0);
-    const double lower = lower_certificate(plan, xs, ys, cost, mx, my);
-    const double upper = upper_certificate(plan, xs, ys, cost, mx, my, a, b);
-    clock.stop();
-    const interval here(lower, upper);
-    result.value = result.value.intersect(here);
-    result.resolution = m;
-    progress.show(level + ": width " + general_number(here.width(), 3), 1.0);
-    progress.level(level, result.value);
-    previous = std::move(plan);
-    previous_grid = g;
-    if (result.value.width() <= tol) break;
-    if (previous.out_of_time) {
-      ended = "the time limit came before the programme of " + level +
-              " was solved (its plan and potentials give the bounds all the same)";
-      break;
-    }
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
-    const double expected = next_grid_seconds(took.count(), previous_took);
-    previous_took = took.count();
-    if (2 * m <= max_cells && progress.seconds_left() < expected) {
-      ended = "the time limit came before a grid of " + std::to_string(2 * m) + " cells per side";
-      break;
-    }
-  }
-  if (ended.empty() && !(result.value.width() <= tol)) {
-    ended = "the grid reached its largest size, " + std::to_string(result.resolution) +
-            " cells per side";
-  }
-  result.note = ended.empty()
-                    ? "sparse multiscale network simplex on cells; potentials proved over blocks"
-                    : "the width " + general_number(tol, 3) + " was not reached: " + ended;
-  progress.finish();
+    setup.certify = [&cost, g](const level_plan& plan) {
+      return interval(lower_certificate(plan, *g->xs, *g->ys, cost, g->mx, g->my),
+                      upper_certificate(plan, *g->xs, *g->ys, cost, g->mx, g->my, g->a, g->b));
+    };
+    return setup;
+  };
+  run_levels(method, tol, max_cells, progress, clock, result);
   return result;
 }
 

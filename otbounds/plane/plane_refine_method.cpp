@@ -1,19 +1,21 @@
 #include "otbounds/plane/plane_refine_method.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "lp/detail/network_simplex.h"
+#include "otbounds/methods/margin_repair.h"
 #include "otbounds/methods/phase_clock.h"
 #include "otbounds/plane/block_pairs.h"
 #include "otbounds/plane/cost_taylor.h"
 #include "otbounds/plane/hat_moments.h"
+#include "otbounds/plane/level_loop.h"
 #include "otbounds/plane/multiscale_solve.h"
 #include "otbounds/plane/plane_cost.h"
 #include "otbounds/plane/plane_density.h"
@@ -68,12 +70,8 @@ namespace otbounds {
 
 namespace {
 
-const double kMassScale = std::ldexp(1.0, 40);
-const auto kMassTotal = static_cast<std::int64_t>(kMassScale);
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
-constexpr int kFirstCells = 8;
 constexpr int kTaskDepth = 3;
-constexpr std::size_t kMaxArcs = std::size_t{24} << 20;
 
 double magnitude(const interval& v) {
   return std::max(std::fabs(v.inf()), std::fabs(v.sup()));
@@ -81,22 +79,6 @@ double magnitude(const interval& v) {
 
 bool finite(const interval& v) {
   return std::isfinite(v.inf()) && std::isfinite(v.sup());
-}
-
-std::vector<std::int64_t> supplies(const std::vector<interval>& masses) {
-  std::vector<double> mid(masses.size());
-  for (std::size_t k = 0; k < masses.size(); ++k) mid[k] = masses[k].mid();
-  return proportional_integers(mid, kMassTotal);
-}
-
-interval excess(const std::vector<std::int64_t>& a, const std::vector<interval>& masses) {
-  interval sum(0.0);
-  for (std::size_t k = 0; k < a.size(); ++k) {
-    const double over =
-        (interval(static_cast<double>(a[k]) / kMassScale) - interval(masses[k].inf())).sup();
-    if (over > 0.0) sum += interval(over);
-  }
-  return sum;
 }
 
 // The corners of cell c (index r * m + s) among the nodes, in the order (r, s),
@@ -456,12 +438,12 @@ double upper_certificate(const level_plan& plan, const plane_cost& cost, const c
   for (std::size_t i = 0; i < plan.arcs.size(); ++i) {
     const transport_arc& arc = plan.arcs[i];
     const double e = arc_expectation(taylor, cost, arc.source, arc.sink, hx, hy, m);
-    total += interval(static_cast<double>(plan.amounts[i]) / kMassScale) * interval(e);
+    total +=
+        interval(static_cast<double>(plan.amounts[i]) / static_cast<double>(kNetworkMassTotal)) *
+        interval(e);
   }
-  const interval moved = excess(a, hx.mass) + excess(b, hy.mass);
-  if (moved.sup() > 0.0) {
-    total += moved * (interval(cost.range().sup()) - interval(cost.range().inf()));
-  }
+  add_margin_repair(total, a, lower_ends(hx.mass), b, lower_ends(hy.mass), cost.range().inf(),
+                    cost.range().sup());
   return std::isnan(total.sup()) ? kInfinity : total.sup();
 }
 
@@ -481,90 +463,56 @@ transport_bounds plane_refine_bounds(const plane_problem& problem, double tol,
   const double largest = std::max(std::fabs(cost.range().inf()), std::fabs(cost.range().sup()));
   const double scale = network_cost_scale(std::isfinite(largest) ? largest : 1.0);
 
-  level_plan previous;
-  site_grid previous_nodes;
-  std::string ended;
-  const auto deadline = deadline_after(progress.seconds_left());
-  double previous_took = 0.0;  // seconds of the grid before the last
-  for (int m = kFirstCells; m <= max_cells; m *= 2) {
-    const auto started = std::chrono::steady_clock::now();
+  // The state of one grid, shared by its costs and its certificate.
+  struct refine_level {
+    int m = 0;
+    std::shared_ptr<const block_tree> xn, yn;  // the nodes' blocks
+    std::unique_ptr<const block_tree> xc, yc;  // the cells' blocks
+    hat_moments hx, hy;
+    std::vector<std::int64_t> a, b;
+  };
+  level_method method;
+  method.name = "refine";
+  method.setup_phase = "hat moments";
+  method.done_note = "bilinear potentials proved over pairs of cells; plan spread by hat functions";
+  method.setup = [&](int m) {
+    auto g = std::make_shared<refine_level>();
     const double h = 1.0 / m;
-    const std::string level = "refine " + std::to_string(m) + "x" + std::to_string(m);
-    clock.start(level + ": hat moments");
-    progress.show(level + ": hat moments", 0.0);
     const site_grid nodes{m + 1, h, true}, cells{m, h, false};
-    const block_tree xn(nodes), yn(nodes), xc(cells), yc(cells);
-    const hat_moments hx = enclose_hat_moments(mu, m), hy = enclose_hat_moments(nu, m);
-    const std::vector<std::int64_t> a = supplies(hx.mass), b = supplies(hy.mass);
-
-    clock.start(level + ": network simplex");
-    progress.show(level + ": network simplex", 0.0);
-    std::vector<transport_arc> arcs;
-    if (m == kFirstCells) {
-      arcs = all_arcs(nodes.size(), nodes.size());
-    } else {
-      arcs = refined_arcs(previous, previous_nodes, previous_nodes, nodes, nodes);
-      const std::vector<transport_arc> corner = corner_arcs(a, b);
-      arcs.insert(arcs.end(), corner.begin(), corner.end());
-    }
-    if (arcs.size() > kMaxArcs) {
-      ended = "the next grid would solve more than " + std::to_string(kMaxArcs) + " arcs";
-      break;
-    }
-    const std::size_t n = nodes.size() == 0 ? 1 : static_cast<std::size_t>(nodes.n);
-    level_costs costs;
-    costs.scale = scale;
+    g->m = m;
+    g->xn = std::make_shared<const block_tree>(nodes);
+    g->yn = std::make_shared<const block_tree>(nodes);
+    g->xc = std::make_unique<const block_tree>(cells);
+    g->yc = std::make_unique<const block_tree>(cells);
+    g->hx = enclose_hat_moments(mu, m);
+    g->hy = enclose_hat_moments(nu, m);
+    g->a = level_supplies(g->hx.mass);
+    g->b = level_supplies(g->hy.mass);
+    level_setup setup;
+    setup.xs = g->xn;
+    setup.ys = g->yn;
+    setup.supply = g->a;
+    setup.demand = g->b;
+    setup.costs.scale = scale;
     // Two solves of 430 000 arcs at 128 cells took 8 s each; keeping a quarter
     // for the second halves the network simplex's time (same widths).
-    costs.kept_share = 0.25;
-    costs.arc = [&](int thread, std::size_t k, std::size_t l) {
+    setup.costs.kept_share = 0.25;
+    const std::size_t n = static_cast<std::size_t>(nodes.n);
+    setup.costs.arc = [&taylor, h, n](int thread, std::size_t k, std::size_t l) {
       const box4 z{interval((k / n) * h), interval((k % n) * h), interval((l / n) * h),
                    interval((l % n) * h)};
       return taylor.value(thread, z).mid();
     };
-    costs.block = [&](int thread, int bx, int by) {
-      return cost.over(thread, xn.box(bx), yn.box(by)).inf();
+    setup.costs.block = [&cost, g](int thread, int bx, int by) {
+      return cost.over(thread, g->xn->box(bx), g->yn->box(by)).inf();
     };
-    level_plan plan = solve_level(xn, a, yn, b, std::move(arcs), costs, kMaxArcs, deadline);
-    if (!plan.solved) {
-      ended = "the network simplex found no optimum at " + level;
-      break;
-    }
-
-    clock.start(level + ": certificates");
-    progress.show(level + ": certificates", 0.0);
-    const double lower = lower_certificate(plan, xc, yc, cost, taylor, hx, hy, m);
-    const double upper = upper_certificate(plan, cost, taylor, hx, hy, a, b, m);
-    clock.stop();
-    const interval here(lower, upper);
-    result.value = result.value.intersect(here);
-    result.resolution = m;
-    progress.show(level + ": width " + general_number(here.width(), 3), 1.0);
-    progress.level(level, result.value);
-    previous = std::move(plan);
-    previous_nodes = nodes;
-    if (result.value.width() <= tol) break;
-    if (previous.out_of_time) {
-      ended = "the time limit came before the programme of " + level +
-              " was solved (its plan and potentials give the bounds all the same)";
-      break;
-    }
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
-    const double expected = next_grid_seconds(took.count(), previous_took);
-    previous_took = took.count();
-    if (2 * m <= max_cells && progress.seconds_left() < expected) {
-      ended = "the time limit came before a grid of " + std::to_string(2 * m) + " cells per side";
-      break;
-    }
-  }
-  if (ended.empty() && !(result.value.width() <= tol)) {
-    ended = "the grid reached its largest size, " + std::to_string(result.resolution) +
-            " cells per side";
-  }
-  result.note = ended.empty()
-                    ? "bilinear potentials proved over pairs of cells; plan spread by hat functions"
-                    : "the width " + general_number(tol, 3) + " was not reached: " + ended;
-  progress.finish();
+    setup.certify = [&cost, &taylor, g](const level_plan& plan) {
+      return interval(lower_certificate(plan, *g->xc, *g->yc, cost, taylor, g->hx, g->hy, g->m),
+                      upper_certificate(plan, cost, taylor, g->hx, g->hy, g->a, g->b, g->m));
+    };
+    return setup;
+  };
+  run_levels(method, tol, max_cells, progress, clock, result);
   return result;
 }
 
