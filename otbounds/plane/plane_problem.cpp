@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
-#include <sstream>
 #include <vector>
 
 #include "domain/detail/eval.h"
@@ -11,7 +10,6 @@
 #include "expression/detail/tree.h"
 #include "expression/node_kinds.h"
 #include "otbounds/plane/plane_density.h"
-#include "otbounds/problem/decimal_text.h"
 #include "otbounds/problem/quoted_text.h"
 #include "otbounds/problem/transport_problem.h"
 #include "otbounds/proofs/definition_check.h"
@@ -28,22 +26,9 @@ namespace {
 constexpr int kDepth = 9;
 // The cost is proved defined on pieces of the 4-cube down to side 2^-kCostDepth.
 constexpr int kCostDepth = 4;
-// Records evaluated at most by one check, so that a long text is refused in
-// seconds rather than checked for minutes.
-constexpr double kCheckRecords = 4e7;
 // The total mass is summed over this many squares per side, then over more when
 // the width is not yet reached.
 constexpr int kMassSides[] = {64, 256};
-
-long check_budget(const std::vector<Node>& tree) {
-  return static_cast<long>(std::max(64.0, kCheckRecords / static_cast<double>(tree.size() + 1)));
-}
-
-std::string fine_bracket(const interval& v) {
-  if (v.isEmpty()) return "the empty set";
-  const int digits = digits_for(v.inf(), v.sup());
-  return "[" + decimal_down(v.inf(), digits) + ", " + decimal_up(v.sup(), digits) + "]";
-}
 
 // True when the subtree at root holds a variable or a partial-derivative symbol.
 bool holds_names(const std::vector<Node>& tree, int root) {
@@ -164,21 +149,9 @@ std::string check_mass(const std::string& option, const expression& f, const pla
   mass = interval::entire();
   for (const int side : kMassSides) {
     mass = mass.intersect(grid_mass(density, side));
-    if (mass.width() <= kPlaneMassWidth) break;
+    if (mass.width() <= kMassWidth) break;
   }
-  if (!(mass.width() <= kPlaneMassWidth)) {
-    return option + ": the total mass of the density " + quoted(f.text) +
-           " cannot be enclosed to a width of 1e-9 (reached " + fine_bracket(mass) + ")";
-  }
-  if (!normalise && !interval(1.0).subset(mass)) {
-    return option + ": the total mass of the density " + quoted(f.text) + " is enclosed in " +
-           fine_bracket(mass) + ", which does not contain 1 (--normalise divides by it)";
-  }
-  if (normalise && !(mass.inf() > 0.0)) {
-    return option + ": the total mass of the density " + quoted(f.text) + " is enclosed in " +
-           fine_bracket(mass) + ", which is not above 0";
-  }
-  return std::string();
+  return mass_fault(option, f.text, mass, normalise);
 }
 
 }  // namespace

@@ -38,14 +38,12 @@ struct plane_problem {
 // completely; it uses no variable but x1, x2 (mu), y1, y2 (nu), all four (cost);
 // every exponent is a whole constant; a density is defined and bounded on the
 // square, its enclosure does not go below 0, its total mass is enclosed to a width
-// of at most kPlaneMassWidth and contains 1 (unless normalise: then the density is
+// of at most kMassWidth and contains 1 (unless normalise: then the density is
 // divided by it); the cost is proved defined and bounded on the 4-cube. Returns
 // the message for the first fault, naming the option ("--mu: ..."), or the empty
 // string, in which case out holds the problem.
 std::string load_plane_problem(const plane_texts& texts, plane_problem& out,
                                bool normalise = false);
-
-constexpr double kPlaneMassWidth = 1e-9;
 
 // The names of the variables, in the order every box of the 4-cube uses.
 inline const std::vector<std::string>& plane_cost_variables() {

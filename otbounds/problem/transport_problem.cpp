@@ -59,10 +59,6 @@ std::vector<int> reachable(const std::vector<Node>& tree, int root) {
   return collector.seen;
 }
 
-long check_budget(const std::vector<Node>& tree) {
-  return static_cast<long>(std::max(64.0, kCheckRecords / static_cast<double>(tree.size() + 1)));
-}
-
 std::string bracket(const interval& v) {
   if (v.isEmpty()) return "the empty set";
   std::ostringstream s;
@@ -217,19 +213,7 @@ std::string check_mass(const std::string& option, const expression& f,
   if (!(mass.width() <= kMassWidth) && budget > 4096.0) {
     mass = mass.intersect(integral.mass(0.0, 1.0, kMassWidth / 2, static_cast<int>(budget)));
   }
-  if (!(mass.width() <= kMassWidth)) {
-    return option + ": the total mass of the density " + quoted(f.text) +
-           " cannot be enclosed to a width of 1e-9 (reached " + fine_bracket(mass) + ")";
-  }
-  if (!normalise && !interval(1.0).subset(mass)) {
-    return option + ": the total mass of the density " + quoted(f.text) + " is enclosed in " +
-           fine_bracket(mass) + ", which does not contain 1 (--normalise divides by it)";
-  }
-  if (normalise && !(mass.inf() > 0.0)) {
-    return option + ": the total mass of the density " + quoted(f.text) + " is enclosed in " +
-           fine_bracket(mass) + ", which is not above 0";
-  }
-  return std::string();
+  return mass_fault(option, f.text, mass, normalise);
 }
 
 std::string check_cost(const std::string& text, const expression& cost, interval& range) {
@@ -307,6 +291,27 @@ std::string load_problem(const problem_texts& texts, transport_problem& out, boo
     out.nu_mass = interval(1.0);
   }
   return fault;
+}
+
+std::string mass_fault(const std::string& option, const std::string& text, const interval& mass,
+                       bool normalise) {
+  if (!(mass.width() <= kMassWidth)) {
+    return option + ": the total mass of the density " + quoted(text) +
+           " cannot be enclosed to a width of 1e-9 (reached " + fine_bracket(mass) + ")";
+  }
+  if (!normalise && !interval(1.0).subset(mass)) {
+    return option + ": the total mass of the density " + quoted(text) + " is enclosed in " +
+           fine_bracket(mass) + ", which does not contain 1 (--normalise divides by it)";
+  }
+  if (normalise && !(mass.inf() > 0.0)) {
+    return option + ": the total mass of the density " + quoted(text) + " is enclosed in " +
+           fine_bracket(mass) + ", which is not above 0";
+  }
+  return std::string();
+}
+
+long check_budget(const std::vector<Node>& tree) {
+  return static_cast<long>(std::max(64.0, kCheckRecords / static_cast<double>(tree.size() + 1)));
 }
 
 }  // namespace otbounds

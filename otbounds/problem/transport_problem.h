@@ -5,6 +5,7 @@
 #define OTBOUNDS_PROBLEM_TRANSPORT_PROBLEM_H
 
 #include <string>
+#include <vector>
 
 #include "expression/expression.h"
 #include "interval/interval.h"
@@ -57,6 +58,16 @@ std::string load_problem(const problem_texts& texts, transport_problem& out,
 
 // The widest accepted enclosure of a density's total mass.
 constexpr double kMassWidth = 1e-9;
+
+// The message for a density's total mass that fails its check, naming the option
+// ("--mu: ..."), or the empty string: mass must be at most kMassWidth wide and
+// contain 1, or, with normalise (the density is divided by it), lie above 0.
+std::string mass_fault(const std::string& option, const std::string& text, const interval& mass,
+                       bool normalise);
+
+// Records one check of a formula of tree's size may evaluate: a long text is
+// refused in seconds rather than checked for minutes.
+long check_budget(const std::vector<Node>& tree);
 
 // Parses text into out, keeping what the parser prints off standard output; true
 // when the parse was accepted, skipped no character but blanks, and every node of
