@@ -251,7 +251,7 @@ std::vector<double> pair_costs(const refine_cost& cost, const density_integral& 
     if (kinked[r]) rows.push_back(r);
   }
   if (rows.empty()) return bound;
-  const hat_pieces px(fx, mx, n), py(fy, my, n);
+  const hat_pieces px(fx, mx, node_grid::uniform(n)), py(fy, my, node_grid::uniform(n));
   for_rows(rows.size(), cost, [&](std::size_t k, const refine_cost& c) {
     const std::size_t r = rows[k];
     bound[r] =
@@ -341,7 +341,7 @@ double in_place_bound(const refine_cost& cost, const density_integral& fx,
                       const density_integral& fy, const std::vector<hat_moments>& mx,
                       const std::vector<hat_moments>& my, int n, in_place_state& state) {
   const interval c0 = cost.at(cost_part::value, interval(0.0), interval(0.0));
-  const common_split split = split_common(fx, fy, mx, my, n);
+  const common_split split = split_common(fx, fy, mx, my, node_grid::uniform(n));
   if (split.moved.sup() == 0.0) return upper_end(c0);
   if (split.x.empty()) return kInfinity;
   const std::vector<std::int64_t> ka = node_masses(split.x);
@@ -363,8 +363,8 @@ grid_result solve_grid(const transport_problem& problem, const refine_cost& cost
                        progress_meter& progress) {
   const std::string phase = "refine n=" + std::to_string(n);
   progress.show(phase, 0.0);
-  const std::vector<hat_moments> mx = hat_moments_of(problem.mu, "x", n);
-  const std::vector<hat_moments> my = hat_moments_of(problem.nu, "y", n);
+  const std::vector<hat_moments> mx = hat_moments_of(problem.mu, "x", node_grid::uniform(n));
+  const std::vector<hat_moments> my = hat_moments_of(problem.nu, "y", node_grid::uniform(n));
   const std::vector<std::int64_t> ka = node_masses(mx);
   const std::vector<std::int64_t> kb = node_masses(my);
   const discrete_plan plan = solve_discrete(cost, ka, kb, n, hint);

@@ -18,6 +18,7 @@
 #include "otbounds/cli/progress_bar.h"
 #include "otbounds/cli/run.h"
 #include "otbounds/methods/grid_method.h"
+#include "otbounds/methods/node_grid.h"
 #include "otbounds/methods/refine_common.h"
 #include "otbounds/methods/refine_cost.h"
 #include "otbounds/methods/refine_dual.h"
@@ -93,7 +94,8 @@ TEST(RefineMoments, EncloseClosedForms) {
   };
   for (const moment_case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::vector<hat_moments> m = hat_moments_of(parsed(c.density), "x", c.n);
+    const std::vector<hat_moments> m =
+        hat_moments_of(parsed(c.density), "x", node_grid::uniform(c.n));
     ASSERT_EQ(m.size(), static_cast<std::size_t>(c.n) + 1);
     const hat_moments& at = m[static_cast<std::size_t>(c.k)];
     EXPECT_TRUE(contains(at.mass, c.mass));
@@ -114,7 +116,8 @@ TEST(RefineMoments, HatsSplitTheMass) {
   for (const char* density : {"1", "2*x", "6*x*(1-x)", "(3/2)*(-(x^2)+1)"}) {
     SCOPED_TRACE(density);
     interval total(0.0);
-    for (const hat_moments& m : hat_moments_of(parsed(density), "x", 64)) total += m.mass;
+    for (const hat_moments& m : hat_moments_of(parsed(density), "x", node_grid::uniform(64)))
+      total += m.mass;
     EXPECT_TRUE(contains(total, exact(1.0)));
     EXPECT_LT(total.width(), 1e-12);
   }
@@ -127,9 +130,9 @@ TEST(RefineCommon, SplitsOffTheCommonPart) {
   const int n = 32;
   const exact h = q(1, n);
   const density_integral f(parsed("2*x"), "x"), g(parsed("2-2*y"), "y");
-  const std::vector<hat_moments> mf = hat_moments_of(parsed("2*x"), "x", n);
-  const std::vector<hat_moments> mg = hat_moments_of(parsed("2-2*y"), "y", n);
-  const common_split split = split_common(f, g, mf, mg, n);
+  const std::vector<hat_moments> mf = hat_moments_of(parsed("2*x"), "x", node_grid::uniform(n));
+  const std::vector<hat_moments> mg = hat_moments_of(parsed("2-2*y"), "y", node_grid::uniform(n));
+  const common_split split = split_common(f, g, mf, mg, node_grid::uniform(n));
   EXPECT_TRUE(contains(split.moved, q(1, 2)));
   EXPECT_LT(split.moved.width(), 1e-5);
   ASSERT_EQ(split.x.size(), static_cast<std::size_t>(n + 1));
