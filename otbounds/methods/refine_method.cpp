@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "otbounds/methods/refine_common.h"
 #include "otbounds/methods/refine_cost.h"
 #include "otbounds/methods/refine_dual.h"
+#include "otbounds/methods/refine_fitted.h"
 #include "otbounds/methods/refine_graph.h"
 #include "otbounds/methods/refine_moments.h"
 #include "otbounds/methods/refine_pieces.h"
@@ -80,7 +82,7 @@ namespace otbounds {
 
 namespace {
 
-constexpr int kGiveUpNodes = 256;
+constexpr std::size_t kGiveUpNodes = 256;
 // How many times as long as the last grid the next one is taken to need.
 constexpr double kNextGridTimes = 5.0;
 // Pieces per half-cell for the lower bound of the mass a diagonal pair keeps in place.
@@ -297,7 +299,7 @@ interval coupling_bound(const refine_cost& cost, const discrete_plan& plan,
 // finite.
 double dual_bound(const refine_cost& cost, const discrete_plan& plan,
                   const std::vector<hat_moments>& mx, const std::vector<hat_moments>& my,
-                  const node_grid& grid, double coupling_upper, double tol,
+                  const node_grid& xs, const node_grid& ys, double coupling_upper, double tol,
                   std::chrono::steady_clock::time_point deadline, double& eps_out) {
   const std::vector<double>& phi = plan.phi;
   const std::vector<double>& psi = plan.psi;
@@ -305,7 +307,7 @@ double dual_bound(const refine_cost& cost, const discrete_plan& plan,
       std::all_of(phi.begin(), phi.end(), [](double p) { return std::isfinite(p); }) &&
       std::all_of(psi.begin(), psi.end(), [](double p) { return std::isfinite(p); });
   if (!finite_duals) return -kInfinity;
-  const std::size_t nodes = phi.size();
+  const std::size_t nodes = phi.size(), sinks = psi.size();
   // Why the violation need only be proved to a fraction of this grid's gap: the
   // lower bound holds for any proved violation (only its size changes), and
   // the grid's width is at least U - D0, D0 the dual value without the
@@ -313,18 +315,18 @@ double dual_bound(const refine_cost& cost, const discrete_plan& plan,
   // sixty-fourth, while a coarse grid, whose gap is far above tol, would otherwise
   // split the cells along a kink of the cost to reach tol/8. A grid that can
   // reach tol has U - D0 below 2 tol, and keeps the target tol/8.
-  interval plain_dual(0.0);
-  for (std::size_t k = 0; k < nodes; ++k) {
-    plain_dual += interval(phi[k]) * mx[k].mass + interval(psi[k]) * my[k].mass;
-  }
+  interval psi_part(0.0);
+  for (std::size_t k = 0; k < sinks; ++k) psi_part += interval(psi[k]) * my[k].mass;
+  interval plain_dual = psi_part;
+  for (std::size_t k = 0; k < nodes; ++k) plain_dual += interval(phi[k]) * mx[k].mass;
   const double gap = coupling_upper - plain_dual.inf();
   const double target = std::isfinite(gap) ? std::max(tol / 8, gap / 64) : tol / 8;
   const std::vector<double> v =
-      dual_violation(cost, phi, psi, grid, grid, target, refine_thread_count(), deadline);
-  interval dual(0.0), eps(0.0);
+      dual_violation(cost, phi, psi, xs, ys, target, refine_thread_count(), deadline);
+  interval dual = psi_part, eps(0.0);
   for (std::size_t k = 0; k < nodes; ++k) {
     const double e = std::max(k > 0 ? v[k - 1] : 0.0, k < nodes - 1 ? v[k] : 0.0);
-    dual += (interval(phi[k]) - interval(e)) * mx[k].mass + interval(psi[k]) * my[k].mass;
+    dual += (interval(phi[k]) - interval(e)) * mx[k].mass;
     eps += interval(e) * mx[k].mass;
   }
   eps_out = upper_end(eps);
@@ -365,17 +367,17 @@ double in_place_bound(const refine_cost& cost, const density_integral& fx,
 
 grid_result solve_grid(const transport_problem& problem, const refine_cost& cost,
                        const density_integral& fx, const density_integral& fy,
-                       const node_grid& grid,
+                       const node_grid& xs, const node_grid& ys,
                        const std::vector<std::pair<std::size_t, std::size_t>>& hint, double tol,
                        std::chrono::steady_clock::time_point deadline, in_place_state& in_place,
                        progress_meter& progress) {
-  const std::string phase = "refine n=" + std::to_string(grid.cells());
+  const std::string phase = "refine n=" + std::to_string(std::max(xs.cells(), ys.cells()));
   progress.show(phase, 0.0);
-  const std::vector<hat_moments> mx = hat_moments_of(problem.mu, "x", grid);
-  const std::vector<hat_moments> my = hat_moments_of(problem.nu, "y", grid);
+  const std::vector<hat_moments> mx = hat_moments_of(problem.mu, "x", xs);
+  const std::vector<hat_moments> my = hat_moments_of(problem.nu, "y", ys);
   const std::vector<std::int64_t> ka = node_masses(mx);
   const std::vector<std::int64_t> kb = node_masses(my);
-  const discrete_plan plan = solve_discrete(cost, ka, kb, grid, grid, hint);
+  const discrete_plan plan = solve_discrete(cost, ka, kb, xs, ys, hint);
   progress.show(phase, 0.5);
   grid_result out;
   out.value = interval::entire();
@@ -384,23 +386,40 @@ grid_result solve_grid(const transport_problem& problem, const refine_cost& cost
   for (const plan_arc& a : plan.flows) out.support.emplace_back(a.i, a.j);
 
   const std::vector<double> pair_cost =
-      pair_costs(cost, fx, fy, mx, my, grid, grid, plan.arcs, true);
+      pair_costs(cost, fx, fy, mx, my, xs, ys, plan.arcs, true);
   const interval coupling = coupling_bound(cost, plan, pair_cost, ka, kb, mx, my, out.support);
   double upper = upper_end(coupling);
   // For a cost of x - y alone, c(t, t) is the same for every t, and the coupling
   // that leaves the common part of mu and nu where it is may be cheaper (for the
   // concave costs of |x - y| it is the optimum). Tried until it loses on a grid.
-  if (in_place.tried && cost.of_difference_only()) {
-    const double kept = in_place_bound(cost, fx, fy, mx, my, grid, in_place);
+  if (in_place.tried && cost.of_difference_only() && xs.nodes() == ys.nodes()) {
+    const double kept = in_place_bound(cost, fx, fy, mx, my, xs, in_place);
     in_place.tried = kept < upper;
     upper = std::min(upper, kept);
   }
   progress.show(phase, 0.8);
 
-  const double lower_bound = dual_bound(cost, plan, mx, my, grid, upper, tol, deadline, out.eps);
+  const double lower_bound = dual_bound(cost, plan, mx, my, xs, ys, upper, tol, deadline, out.eps);
   out.value = interval(lower_bound, upper);
   progress.show(phase, 1.0);
   return out;
+}
+
+// Moves node pairs of the grids (xs, ys) to the nodes of the finer grids (fx, fy)
+// at the same places (or the nearest ones).
+void moved_to(std::vector<std::pair<std::size_t, std::size_t>>& pairs, const node_grid& xs,
+              const node_grid& ys, const node_grid& fx, const node_grid& fy) {
+  const auto at = [](const node_grid& fine, double where) {
+    const std::vector<double>& t = fine.nodes();
+    const auto above = std::lower_bound(t.begin(), t.end(), where);
+    std::size_t k = static_cast<std::size_t>(above - t.begin());
+    if (k == t.size() || (k > 0 && where - t[k - 1] < t[k] - where)) --k;
+    return k;
+  };
+  for (auto& [i, j] : pairs) {
+    i = at(fx, xs[i]);
+    j = at(fy, ys[j]);
+  }
 }
 
 }  // namespace
@@ -414,8 +433,19 @@ transport_bounds refine_bounds(const transport_problem& problem, double tol,
   const density_integral fy(problem.nu, "y");
   interval best = interval::entire();
   double eps = 0.0;
-  int n = first_cells(cost);
+  // Uniform grids, aligned with the kinks of a cost of x - y, or grids that follow
+  // the one kink of the cost along a monotone curve; each level halves every cell
+  // of the one before.
+  const std::optional<fitted_grids> fitted = fitted_grids::of(cost);
+  const int first = first_cells(cost);
+  const auto grids_of = [&](int level) {
+    if (fitted) return fitted->level(level);
+    const node_grid g = node_grid::uniform(first << level);
+    return std::make_pair(g, g);
+  };
   std::vector<std::pair<std::size_t, std::size_t>> hint;
+  int level = 0;
+  std::size_t n = 0;
   std::size_t arcs = 0;
   in_place_state in_place;
   phase_clock clock(result.phases);
@@ -428,12 +458,15 @@ transport_bounds refine_bounds(const transport_problem& problem, double tol,
                                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                       std::chrono::duration<double>(std::max(left, 0.0)))
                             : std::chrono::steady_clock::time_point::max();
+  std::pair<node_grid, node_grid> grids = grids_of(0);
   for (;;) {
+    const node_grid& xs = grids.first;
+    const node_grid& ys = grids.second;
+    n = std::max(xs.cells(), ys.cells());
     clock.start("grid of " + std::to_string(n) + " cells");
     const auto started = std::chrono::steady_clock::now();
-    const node_grid grid = node_grid::uniform(n);
     const grid_result r =
-        solve_grid(problem, cost, fx, fy, grid, hint, tol, deadline, in_place, progress);
+        solve_grid(problem, cost, fx, fy, xs, ys, hint, tol, deadline, in_place, progress);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
     hint = r.support;
     arcs = r.arcs;
@@ -441,9 +474,9 @@ transport_bounds refine_bounds(const transport_problem& problem, double tol,
     if (!both.isEmpty()) best = both;
     progress.level("refine n=" + std::to_string(n), best);
     eps = r.eps;
-    result.resolution = n;
+    result.resolution = static_cast<int>(n);
     const double width = best.sup() - best.inf();
-    if (width <= tol || 2 * n > max_nodes) break;
+    if (width <= tol || 2 * n > static_cast<std::size_t>(max_nodes)) break;
     // An end that stays infinite on a fine grid comes from a cost without bounded
     // enclosures somewhere (a pole, a domain error): finer grids do not change that.
     const bool failed = !std::isfinite(r.value.inf()) || !std::isfinite(r.value.sup());
@@ -455,7 +488,10 @@ transport_bounds refine_bounds(const transport_problem& problem, double tol,
       out_of_time = true;
       break;
     }
-    n *= 2;
+    std::pair<node_grid, node_grid> finer = grids_of(++level);
+    moved_to(hint, xs, ys, finer.first, finer.second);
+    moved_to(in_place.hint, xs, xs, finer.first, finer.first);
+    grids = std::move(finer);
   }
   clock.stop();
   result.value = best;

@@ -15,7 +15,7 @@ namespace otbounds {
 
 namespace {
 
-// A coarse arc (I, J) brings the fine arcs (i, j) with |i - 2I|, |j - 2J| <= kReach.
+// A hinted pair (i, j) brings the arcs (i', j') with |i' - i|, |j' - j| <= kReach.
 constexpr int kReach = 2;
 // Arcs added per row and pricing round: the most negative reduced costs.
 constexpr std::size_t kAddedPerRow = 8;
@@ -127,10 +127,10 @@ discrete_plan solve_discrete(const refine_cost& cost, const std::vector<std::int
   } else {
     const long last_i = static_cast<long>(xs.cells()), last_j = static_cast<long>(ys.cells());
     for (const auto& [ci, cj] : hint) {
-      const long i0 = std::max(0L, 2 * static_cast<long>(ci) - kReach);
-      const long i1 = std::min(last_i, 2 * static_cast<long>(ci) + kReach);
-      const long j0 = std::max(0L, 2 * static_cast<long>(cj) - kReach);
-      const long j1 = std::min(last_j, 2 * static_cast<long>(cj) + kReach);
+      const long i0 = std::max(0L, static_cast<long>(ci) - kReach);
+      const long i1 = std::min(last_i, static_cast<long>(ci) + kReach);
+      const long j0 = std::max(0L, static_cast<long>(cj) - kReach);
+      const long j1 = std::min(last_j, static_cast<long>(cj) + kReach);
       for (long i = i0; i <= i1; ++i) {
         for (long j = j0; j <= j1; ++j)
           rows[static_cast<std::size_t>(i)].push_back(static_cast<std::size_t>(j));

@@ -29,8 +29,8 @@ struct discrete_plan {
 };
 
 // ka and kb: masses in units of 1 / kNetworkMassTotal at the nodes of xs and ys,
-// each summing to kNetworkMassTotal. hint: node pairs of a plan on the grids of
-// half the cells, whose node I is node 2 I here; the arcs near them start the
+// each summing to kNetworkMassTotal. hint: node pairs of these grids near which a
+// plan is expected (a coarser grid's plan, moved to its nodes here); the arcs near them start the
 // sparse programme (with the north-west-corner plan, so it is always feasible).
 // An empty hint solves the dense programme. With a hint, every arc left out is
 // priced after each solve and the most negative ones are added, until none is
