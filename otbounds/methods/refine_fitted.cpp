@@ -8,11 +8,11 @@ namespace otbounds {
 
 namespace {
 
-constexpr int kSamples = 1024;      // lines through the curve in its table
-constexpr int kAlongLine = 64;      // points where a line is searched for a sign change
-constexpr int kHalvings = 60;       // of a bracket of the root
+constexpr int kSamples = 1024;  // lines through the curve in its table
+constexpr int kAlongLine = 64;  // points where a line is searched for a sign change
+constexpr int kHalvings = 60;   // of a bracket of the root
 constexpr double kLevelSpacing = 1.0 / 64;
-constexpr double kSnap = 1e-9;      // a curve's end this near an edge is on it
+constexpr double kSnap = 1e-9;  // a curve's end this near an edge is on it
 
 // The value whose zeros are the kink: c+ - c- has the sign of g (or the opposite one
 // throughout) when the cost is a monotone function of |g|.
@@ -31,7 +31,9 @@ segment line_in_square(bool rising, double tau) {
   return rising ? segment{std::max(0.0, tau - 1.0), std::min(1.0, tau)}
                 : segment{std::max(0.0, tau), std::min(1.0, 1.0 + tau)};
 }
-double y_on_line(bool rising, double tau, double x) { return rising ? tau - x : x - tau; }
+double y_on_line(bool rising, double tau, double x) {
+  return rising ? tau - x : x - tau;
+}
 
 // The one point of the line where the kink value changes sign or vanishes: none
 // gives nothing, more than one makes found_one false.
@@ -136,7 +138,9 @@ std::optional<fitted_grids> fitted_grids::of(const refine_cost& cost) {
       const std::optional<double> x = crossing(cost, rising, g.tau_[k], one);
       if (!x || !one) return std::nullopt;
       const std::pair<double, double> p{*x, y_on_line(rising, g.tau_[k], *x)};
-      if (k > 0) g.length_[k] = g.length_[k - 1] + std::hypot(p.first - before.first, p.second - before.second);
+      if (k > 0)
+        g.length_[k] =
+            g.length_[k - 1] + std::hypot(p.first - before.first, p.second - before.second);
       before = p;
     }
     const double total = g.length_.back();

@@ -366,8 +366,8 @@ double in_place_bound(const refine_cost& cost, const density_integral& fx,
 }
 
 grid_result solve_grid(const transport_problem& problem, const refine_cost& cost,
-                       const density_integral& fx, const density_integral& fy,
-                       const node_grid& xs, const node_grid& ys,
+                       const density_integral& fx, const density_integral& fy, const node_grid& xs,
+                       const node_grid& ys,
                        const std::vector<std::pair<std::size_t, std::size_t>>& hint, double tol,
                        std::chrono::steady_clock::time_point deadline, in_place_state& in_place,
                        progress_meter& progress) {
@@ -385,8 +385,7 @@ grid_result solve_grid(const transport_problem& problem, const refine_cost& cost
   out.arcs = plan.arcs.size();
   for (const plan_arc& a : plan.flows) out.support.emplace_back(a.i, a.j);
 
-  const std::vector<double> pair_cost =
-      pair_costs(cost, fx, fy, mx, my, xs, ys, plan.arcs, true);
+  const std::vector<double> pair_cost = pair_costs(cost, fx, fy, mx, my, xs, ys, plan.arcs, true);
   const interval coupling = coupling_bound(cost, plan, pair_cost, ka, kb, mx, my, out.support);
   double upper = upper_end(coupling);
   // For a cost of x - y alone, c(t, t) is the same for every t, and the coupling
