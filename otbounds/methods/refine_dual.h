@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "otbounds/methods/refine_cost.h"
+#include "otbounds/methods/node_grid.h"
 
 namespace otbounds {
 
@@ -22,6 +23,10 @@ std::vector<double> dual_violation(
     const refine_cost& cost, const std::vector<double>& phi, const std::vector<double>& psi,
     double target, int threads,
     std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max());
+inline std::vector<double> dual_violation(
+    const refine_cost& cost, const std::vector<double>& phi, const std::vector<double>& psi, const node_grid&, const node_grid&,
+    double target, int threads,
+    std::chrono::steady_clock::time_point deadline) { return dual_violation(cost, phi, psi, target, threads, deadline); }
 
 }  // namespace otbounds
 
