@@ -314,7 +314,9 @@ double dual_bound(const refine_cost& cost, const discrete_plan& plan,
   const double gap = coupling_upper - plain_dual.inf();
   const double target = std::isfinite(gap) ? std::max(tol / 8, gap / 64) : tol / 8;
   const std::vector<double> v =
-      dual_violation(cost, phi, psi, target, refine_thread_count(), deadline);
+      dual_violation(cost, phi, psi, node_grid::uniform(static_cast<int>(phi.size()) - 1),
+                     node_grid::uniform(static_cast<int>(phi.size()) - 1), target,
+                     refine_thread_count(), deadline);
   interval dual(0.0), eps(0.0);
   for (std::size_t k = 0; k < nodes; ++k) {
     const double e = std::max(k > 0 ? v[k - 1] : 0.0, k < nodes - 1 ? v[k] : 0.0);
