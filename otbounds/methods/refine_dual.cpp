@@ -258,14 +258,14 @@ class difference_search {
     std::size_t i, j;
     double x0, x1, y0, y1;
   };
-  // An enclosed d and an upper bound of l at every d it encloses.
+  // A d, enclosed, and an upper bound of l at every d it encloses.
   struct end_value {
     interval d;
     double l;
   };
 
-  // l over the d in d: A at the two ends of the segment, enclosed. The violation at
-  // those ends is surely reached.
+  // An upper bound of l at every d that d encloses: A at the segment's two ends,
+  // whose points are enclosed. The violation at those ends is surely reached.
   end_value at(const interval& d) {
     const interval x(cell_.x0, cell_.x1), y(cell_.y0, cell_.y1);
     const interval p_x = larger(cell_.x0, interval(cell_.y0) + d).intersect(x);
@@ -288,7 +288,8 @@ class difference_search {
     return interval(std::min(a, b.inf()), std::min(a, b.sup()));
   }
 
-  // Upper bound of l(d) - H(d) for d between lo.d and hi.d, where l is convex.
+  // Upper bound of l(d) - H(d) for d between the d of lo and of hi, which lie in one
+  // piece between breakpoints (where l is convex).
   double piece(const end_value& lo, const end_value& hi, int depth) {
     const double e0 = lo.d.inf(), e1 = hi.d.sup();
     const interval h0 = s_.cost.at(cost_part::value, interval(e0), interval(0.0));
