@@ -33,6 +33,9 @@ struct common_split {
 common_split split_common(const density_integral& f, const density_integral& g,
                           const std::vector<hat_moments>& mf, const std::vector<hat_moments>& mg,
                           int n);
+inline common_split split_common(const density_integral& f, const density_integral& g,
+                          const std::vector<hat_moments>& mf, const std::vector<hat_moments>& mg,
+                          const node_grid& grid) { return split_common(f, g, mf, mg, static_cast<int>(grid.cells())); }
 
 }  // namespace otbounds
 

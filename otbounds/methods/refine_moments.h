@@ -11,6 +11,7 @@
 
 #include "expression/expression.h"
 #include "interval/interval.h"
+#include "otbounds/methods/node_grid.h"
 
 namespace otbounds {
 
@@ -27,6 +28,7 @@ struct hat_moments {
 // the ranges every probability on the hat's support has ([-1/n, 1/n], [0, 1/n^2],
 // [0, 1/n]).
 std::vector<hat_moments> hat_moments_of(const expression& f, const std::string& var, int n);
+inline std::vector<hat_moments> hat_moments_of(const expression& f, const std::string& var, const node_grid& g) { return hat_moments_of(f, var, static_cast<int>(g.cells())); }
 
 }  // namespace otbounds
 

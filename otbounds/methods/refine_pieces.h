@@ -25,6 +25,7 @@ class hat_pieces {
   // From the density f and its hat moments m on the grid of n cells. Evaluates f
   // (not safe to share with other threads while it runs).
   hat_pieces(const density_integral& f, const std::vector<hat_moments>& m, int n);
+  hat_pieces(const density_integral& f, const std::vector<hat_moments>& m, const node_grid& g) : hat_pieces(f, m, static_cast<int>(g.cells())) {}
 
   const std::vector<piece>& of(std::size_t k) const { return pieces_[k]; }
 
