@@ -275,7 +275,8 @@ TEST(RefineDual, BoundsTheViolationAtSamplePoints) {
     };
     const double shift = c.scale * 0.01 - largest_gap([](double, double, double) {});
     for (double& p : psi) p += shift;
-    const std::vector<double> v = dual_violation(cost, phi, psi, 1e-6, 3);
+    const std::vector<double> v =
+        dual_violation(cost, phi, psi, node_grid::uniform(n), node_grid::uniform(n), 1e-6, 3);
     ASSERT_EQ(v.size(), static_cast<std::size_t>(n));
     const double largest = largest_gap([&](double x, double y, double gap) {
       EXPECT_LE(gap, v[static_cast<std::size_t>(x * n)] + c.scale * 1e-12)
@@ -294,7 +295,9 @@ TEST(RefineDual, FeasiblePotentialsNeedNoCorrection) {
   for (const char* text : {"(x-y)^2", "sqrt(sqrt(sqr(x-y)))", "sqr(x-y)+x*y"}) {
     SCOPED_TRACE(text);
     const std::vector<double> zero(n + 1, 0.0);
-    const std::vector<double> v = dual_violation(refine_cost(parsed(text)), zero, zero, 1e-9, 2);
+    const std::vector<double> v =
+        dual_violation(refine_cost(parsed(text)), zero, zero, node_grid::uniform(n),
+                       node_grid::uniform(n), 1e-9, 2);
     for (double e : v) EXPECT_LE(e, 1e-9);
   }
 }
@@ -306,7 +309,9 @@ TEST(RefineDual, ResultDoesNotDependOnThreads) {
     phi[k] = 0.1 * std::cos(static_cast<double>(k));
     psi[k] = -0.1 * std::sin(static_cast<double>(k) / 3);
   }
-  EXPECT_EQ(dual_violation(cost, phi, psi, 1e-7, 1), dual_violation(cost, phi, psi, 1e-7, 4));
+  const node_grid grid = node_grid::uniform(64);
+  EXPECT_EQ(dual_violation(cost, phi, psi, grid, grid, 1e-7, 1),
+            dual_violation(cost, phi, psi, grid, grid, 1e-7, 4));
 }
 
 // ---------------------------------------------------------------------------
