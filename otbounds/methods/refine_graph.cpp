@@ -46,13 +46,13 @@ double sup_on_graph(const refine_cost& cost, const interval& x, const interval& 
 
 }  // namespace
 
-cell_floors::cell_floors(const density_integral& f, const node_grid& grid) : grid_(grid) {
+cell_floors::cell_floors(const density_range& f, const node_grid& grid) : grid_(grid) {
   low_.resize(grid.cells() * kPieces);
   for (std::size_t k = 0; k < grid.cells(); ++k) {
     for (int p = 0; p < kPieces; ++p) {
       const interval s = piece(k, p);
       low_[k * kPieces + static_cast<std::size_t>(p)] =
-          std::max(lower_end(f.range(s.inf(), s.sup())), 0.0);
+          std::max(lower_end(f(s.inf(), s.sup())), 0.0);
     }
   }
 }

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "interval/interval.h"
+#include "otbounds/methods/density_range.h"
 #include "otbounds/methods/node_grid.h"
 #include "otbounds/methods/refine_cost.h"
-#include "otbounds/problem/density_integral.h"
 
 namespace otbounds {
 
@@ -21,7 +21,7 @@ class cell_floors {
  public:
   static constexpr int kPieces = 8;
   // Evaluates f (not safe to share with other threads while it runs).
-  cell_floors(const density_integral& f, const node_grid& grid);
+  cell_floors(const density_range& f, const node_grid& grid);
   // At most f on piece p of cell k, at least 0.
   double at(std::size_t k, int p) const { return low_[k * kPieces + static_cast<std::size_t>(p)]; }
   // Piece p of cell k: [lo, hi] with lo, hi doubles inside the cell.

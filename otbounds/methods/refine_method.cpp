@@ -217,20 +217,22 @@ double pair_cost_bound(const refine_cost& c, const hat_pair& p, bool same_node, 
 }
 
 // The upper bound of each pair's coupling cost, on every arc of the programme;
-// keep_shared: on the diagonal of a cost of x - y alone on one grid for both
-// marginals, the part both hats share may stay in place.
-std::vector<double> pair_costs(const refine_cost& cost, const density_integral& fx,
-                               const density_integral& fy, const std::vector<hat_moments>& mx,
+// rx and ry enclose the densities the hats cut (those of mu and nu, or of the parts
+// the in-place coupling moves). fx and fy: the densities of mu and nu when the hats
+// are theirs (null for the moved parts); then on the diagonal of a cost of x - y
+// alone on one grid for both marginals, the part both hats share may stay in place.
+std::vector<double> pair_costs(const refine_cost& cost, const density_range& rx,
+                               const density_range& ry, const density_integral* fx,
+                               const density_integral* fy, const std::vector<hat_moments>& mx,
                                const std::vector<hat_moments>& my, const node_grid& xs,
                                const node_grid& ys,
-                               const std::vector<std::pair<std::size_t, std::size_t>>& arcs,
-                               bool keep_shared) {
-  const bool diagonal = keep_shared && cost.of_difference_only() && xs.nodes() == ys.nodes();
+                               const std::vector<std::pair<std::size_t, std::size_t>>& arcs) {
+  const bool diagonal = fx && fy && cost.of_difference_only() && xs.nodes() == ys.nodes();
   const interval c00 = cost.at(cost_part::value, interval(0.0), interval(0.0));
   // Computed before the threads start: the density enclosures reuse one box each.
   std::vector<double> shared(diagonal ? mx.size() : 0);
   for (std::size_t k = 0; k < shared.size(); ++k)
-    shared[k] = shared_fraction(fx, fy, mx[k], my[k], k, xs);
+    shared[k] = shared_fraction(*fx, *fy, mx[k], my[k], k, xs);
   const auto reach = [](const node_grid& g, std::size_t k) {
     const double left = k > 0 ? g.length(k - 1).sup() : 0.0;
     const double right = k < g.cells() ? g.length(k).sup() : 0.0;
@@ -255,8 +257,8 @@ std::vector<double> pair_costs(const refine_cost& cost, const density_integral& 
     if (kinked[r]) rows.push_back(r);
   }
   if (rows.empty()) return bound;
-  const hat_pieces px(fx, mx, xs), py(fy, my, ys);
-  const cell_floors lx(fx, xs), ly(fy, ys);
+  const hat_pieces px(rx, mx, xs), py(ry, my, ys);
+  const cell_floors lx(rx, xs), ly(ry, ys);
   for_rows(rows.size(), cost, [&](std::size_t k, const refine_cost& c) {
     const std::size_t r = rows[k];
     const std::size_t i = arcs[r].first, j = arcs[r].second;
@@ -358,7 +360,8 @@ double in_place_bound(const refine_cost& cost, const density_integral& fx,
   const discrete_plan plan = solve_discrete(cost, ka, kb, grid, grid, state.hint);
   if (!plan.solved) return kInfinity;
   const std::vector<double> pair_cost =
-      pair_costs(cost, fx, fy, split.x, split.y, grid, grid, plan.arcs, false);
+      pair_costs(cost, excess_range(fx, fy, split.moved), excess_range(fy, fx, split.moved),
+                 nullptr, nullptr, split.x, split.y, grid, grid, plan.arcs);
   std::vector<std::pair<std::size_t, std::size_t>> support;
   const interval moved = coupling_bound(cost, plan, pair_cost, ka, kb, split.x, split.y, support);
   state.hint = support;
@@ -385,7 +388,8 @@ grid_result solve_grid(const transport_problem& problem, const refine_cost& cost
   out.arcs = plan.arcs.size();
   for (const plan_arc& a : plan.flows) out.support.emplace_back(a.i, a.j);
 
-  const std::vector<double> pair_cost = pair_costs(cost, fx, fy, mx, my, xs, ys, plan.arcs, true);
+  const std::vector<double> pair_cost =
+      pair_costs(cost, range_of(fx), range_of(fy), &fx, &fy, mx, my, xs, ys, plan.arcs);
   const interval coupling = coupling_bound(cost, plan, pair_cost, ka, kb, mx, my, out.support);
   double upper = upper_end(coupling);
   // For a cost of x - y alone, c(t, t) is the same for every t, and the coupling

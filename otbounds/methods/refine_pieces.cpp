@@ -17,13 +17,13 @@ const double kInfinity = std::numeric_limits<double>::infinity();
 
 }  // namespace
 
-hat_pieces::hat_pieces(const density_integral& f, const std::vector<hat_moments>& m,
+hat_pieces::hat_pieces(const density_range& f, const std::vector<hat_moments>& m,
                        const node_grid& grid) {
   pieces_.resize(m.size());
   for (std::size_t k = 0; k < m.size(); ++k) {
     const double w = lower_end(m[k].mass);
     for (const hat_slice& s : hat_slices(grid, k, kHalfPieces)) {
-      const interval mass = s.weight * f.range(s.lo, s.hi).intersect(interval(0.0, kInfinity));
+      const interval mass = s.weight * f(s.lo, s.hi).intersect(interval(0.0, kInfinity));
       double upper = 1.0;
       if (w > 0.0 && bounded(mass)) upper = std::min(1.0, upper_end(mass / interval(w)));
       pieces_[k].push_back({s.lo, s.hi, upper});

@@ -237,7 +237,7 @@ TEST(GraphCoupling, BoundsTheCostOfTheCouplingAlongTheMap) {
     const refine_cost cost(parsed(c.cost_text));
     const node_grid grid = node_grid::uniform(c.cells);
     const density_integral fx(parsed("1"), "x"), fy(parsed(driver), "y");
-    const cell_floors lx(fx, grid), ly(fy, grid);
+    const cell_floors lx(range_of(fx), grid), ly(range_of(fy), grid);
     const long double w = hat_mass(grid, c.i, uniform), v = hat_mass(grid, c.j, falling);
     const interval wi(static_cast<double>(w) * (1 - 1e-12), static_cast<double>(w) * (1 + 1e-12));
     const interval vj(static_cast<double>(v) * (1 - 1e-12), static_cast<double>(v) * (1 + 1e-12));
@@ -258,7 +258,7 @@ TEST(GraphCoupling, IsOfSecondOrderAlongAKinkThroughTheNodes) {
   for (int level = 0; level < 2; ++level) {
     const int n = 60 << (level + 1);
     const node_grid grid = node_grid::uniform(n);
-    const cell_floors lx(fx, grid), ly(fy, grid);
+    const cell_floors lx(range_of(fx), grid), ly(range_of(fy), grid);
     const std::size_t i = static_cast<std::size_t>(n / 2), j = static_cast<std::size_t>(n / 5);
     const density uniform = [](long double) { return 1.0L; };
     const density falling = [](long double y) { return 1.5L * (1.0L - y * y); };

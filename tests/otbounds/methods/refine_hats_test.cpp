@@ -229,7 +229,7 @@ TEST(RefineHats, PiecesBoundTheirProbabilities) {
     for (const density_case& d : densities()) {
       SCOPED_TRACE(std::string(g.name) + ", " + d.text);
       const density_integral f(parsed(d.text), d.var);
-      const hat_pieces pieces(f, hat_moments_of(parsed(d.text), d.var, g.grid), g.grid);
+      const hat_pieces pieces(range_of(f), hat_moments_of(parsed(d.text), d.var, g.grid), g.grid);
       for (std::size_t k = 0; k < g.grid.size(); ++k) {
         SCOPED_TRACE(k);
         const std::vector<hat_pieces::piece>& of = pieces.of(k);
