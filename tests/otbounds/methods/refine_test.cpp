@@ -379,6 +379,16 @@ TEST(RefineBounds, EnclosesExactValuesOfKinks) {
       // (1/2) int t^(1/4) dt = 2/5. The coupling that keeps the common part in
       // place reaches 1e-5 within 1024 cells (the product of the hats did not).
       {"concave, common part", "2*x", "2-2*y", "sqrt(sqrt(sqr(x-y)))", q(2, 5), 1e-5, 1024},
+      // Blocks of length 1/10 swapped in pairs move every point by exactly 1/10,
+      // where (x - y)^2 - 1/100 vanishes: the cost is 0, and the plan runs along the
+      // kinks x - y = +-1/10. Grids of 60 2^k cells put them through the nodes (on
+      // grids of 64 2^k cells the width was still 1.7e-5 at 8192 cells).
+      {"along x - y = 1/10 at no cost", "1", "1", "sqrt(sqr((x-y)^2-0.01))", exact(0.0), 1e-6,
+       1024},
+      // Grids that follow the kinks y = 1 - x and y = x^2 (the first case's value,
+      // and the second's) reach 1e-6 within 1024 cells.
+      {"|x + y - 1| on fitted grids", "1", driver, "sqrt(sqr(x+y-1))", q(1, 8), 1e-6, 1024},
+      {"|x^2 - y| on fitted grids", "1", "2*y", "sqrt(sqr(x^2-y))", q(1, 3), 1e-6, 1024},
   };
   for (const kink_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -443,6 +453,26 @@ TEST(RefineBounds, OverlapsTheGridWhereNoClosedFormIsKnown) {
         << ", " << g.value.sup() << "]";
     EXPECT_LT(r.value.width(), g.value.width() / 100);
     EXPECT_LE(r.value.width(), 2e-5);
+  }
+}
+
+TEST(RefineBounds, FollowsKinksThatThePlanRunsAlong) {
+  // About a quarter to a half of the mass moves along the kinks x - y = +-0.3 and
+  // xy = 0.2 here; with nodes on them (an aligned uniform grid, grids that follow
+  // the hyperbola) both bounds are of second order and 1e-5 is reached within
+  // 1024 cells (8192 cells gave 3.3e-5 and 1.7e-5 before).
+  for (const char* cost : {"sqrt(sqr((x-y)^2-0.09))", "sqrt(sqr(x*y-0.2))"}) {
+    SCOPED_TRACE(cost);
+    const transport_problem problem = load("1", "(3/2)*(-(y^2)+1)", cost);
+    progress_bar quiet(nullptr);
+    const transport_bounds r = refine_bounds(problem, 1e-5, quiet, 1024);
+    lp_outcome written;
+    const transport_bounds g = grid_bounds(problem, 200, "", written, quiet);
+    EXPECT_FALSE(r.value.intersect(g.value).isEmpty())
+        << "refine [" << r.value.inf() << ", " << r.value.sup() << "] grid [" << g.value.inf()
+        << ", " << g.value.sup() << "]";
+    EXPECT_LE(r.value.width(), 1e-5);
+    EXPECT_EQ(r.note.find("above the tolerance"), std::string::npos) << r.note;
   }
 }
 
