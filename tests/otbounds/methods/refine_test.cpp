@@ -188,8 +188,8 @@ TEST(RefineCost, TellsHowTheCostFollowsItsOneKink) {
     for (double x : {0.0, 0.3, 0.71, 1.0}) {
       for (double y : {0.0, 0.25, 0.7, 1.0}) {
         const interval at = cost.at(cost_part::value, interval(x), interval(y));
-        const interval plus = cost.branch_at(branch_part::plus, interval(x), interval(y));
-        const interval minus = cost.branch_at(branch_part::minus, interval(x), interval(y));
+        const interval plus = cost.pattern_at(0, branch_part::value, interval(x), interval(y));
+        const interval minus = cost.pattern_at(1, branch_part::value, interval(x), interval(y));
         const interval expected =
             c.sign > 0
                 ? interval(std::max(plus.inf(), minus.inf()), std::max(plus.sup(), minus.sup()))
