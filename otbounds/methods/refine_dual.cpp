@@ -195,7 +195,7 @@ class cell_search {
         for (double w : {w0, w1}) {
           const interval a = s_.phi_at(i, u) + s_.psi_at(j, w);
           corner = std::max(corner, upper_end(a - s_.cost.pattern_at(pattern, branch_part::value,
-                                                                      interval(u), interval(w))));
+                                                                     interval(u), interval(w))));
         }
       }
       return upper_end(interval(corner) + du * du * eighth * interval(std::max(bxx.sup(), 0.0)) +
