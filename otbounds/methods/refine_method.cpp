@@ -515,8 +515,8 @@ transport_bounds refine_bounds(const transport_problem& problem, double tol,
   } else if (!(best.width() <= tol)) {
     char width_text[32];
     std::snprintf(width_text, sizeof width_text, "%.2g", best.width());
-    result.note +=
-        std::string("; stopped above the tolerance: width ") + width_text + " on the largest grid";
+    result.note += std::string("; stopped above the tolerance: width ") + width_text +
+                   (out_of_time ? "" : " on the largest grid");
   }
   return result;
 }
