@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "otbounds/methods/hat_slices.h"
+
 namespace otbounds {
 
 namespace {
@@ -18,7 +20,7 @@ constexpr int kMostPieces = 1024;
 constexpr int kPieceBudget = 32768;
 const double kInfinity = std::numeric_limits<double>::infinity();
 
-// Moments not divided by the mass: int h_k f, int h_k f (x - x_k), ...
+// Moments not divided by the mass: int h_k f, int h_k f (x - t_k), ...
 struct raw_moments {
   interval mass, mean, second, absolute;
 };
@@ -33,14 +35,10 @@ raw_moments minus(const raw_moments& a, const raw_moments& b) {
 
 const interval kNonNegative(0.0, kInfinity);
 
-// The ranges every probability on the hat's support has.
-hat_moments any_probability(const interval& mass, double step) {
-  return {mass, interval(-step, step), interval(0.0, step * step), interval(0.0, step)};
-}
-
-hat_moments normalised(const raw_moments& r, const interval& moved, double step) {
+hat_moments normalised(const raw_moments& r, const interval& moved, const node_grid& grid,
+                       std::size_t k) {
   const interval w = r.mass.intersect(kNonNegative);
-  hat_moments m = any_probability(w / moved, step);
+  hat_moments m = any_probability(grid, k, w / moved);
   // Where the mass may be 0 the quotients say nothing.
   if (!(w.inf() > 0.0)) return m;
   m.mean = (r.mean / w).intersect(m.mean);
@@ -53,64 +51,45 @@ hat_moments normalised(const raw_moments& r, const interval& moved, double step)
 
 common_split split_common(const density_integral& f, const density_integral& g,
                           const std::vector<hat_moments>& mf, const std::vector<hat_moments>& mg,
-                          int n) {
-  const double step = 1.0 / n;
+                          const node_grid& grid) {
   const raw_moments none{interval(0.0), interval(0.0), interval(0.0), interval(0.0)};
   std::vector<raw_moments> px(mf.size(), none), py(mg.size(), none);
   std::vector<bool> crossing(mf.size(), false);
-  std::vector<int> crossings;
-  for (int k = 0; k <= n; ++k) {
-    const std::size_t kk = static_cast<std::size_t>(k);
-    const double node = k * step;
-    const double a = std::max(node - step, 0.0), b = std::min(node + step, 1.0);
-    // Both halves at once would widen the ranges; each half on its own.
+  std::vector<std::size_t> crossings;
+  for (std::size_t k = 0; k < mf.size(); ++k) {
+    // Both sides at once would widen the ranges; each side on its own.
     bool above = true, below = true;
-    for (const auto& [lo, hi] : {std::pair{a, node}, std::pair{node, b}}) {
-      if (!(lo < hi)) continue;
-      const interval d = f.range(lo, hi) - g.range(lo, hi);
+    for (std::size_t cell = k > 0 ? k - 1 : k; cell <= k && cell < grid.cells(); ++cell) {
+      const interval d = f.range(grid[cell], grid[cell + 1]) - g.range(grid[cell], grid[cell + 1]);
       above = above && d.inf() >= 0.0;
       below = below && d.sup() <= 0.0;
     }
     if (above && below) continue;  // f = g on the support: nothing moves
     if (above) {
-      px[kk] = minus(raw(mf[kk]), raw(mg[kk]));
+      px[k] = minus(raw(mf[k]), raw(mg[k]));
     } else if (below) {
-      py[kk] = minus(raw(mg[kk]), raw(mf[kk]));
+      py[k] = minus(raw(mg[k]), raw(mf[k]));
     } else {
-      crossing[kk] = true;
+      crossing[k] = true;
       crossings.push_back(k);
     }
   }
   const int pieces = std::clamp(kPieceBudget / std::max<int>(1, static_cast<int>(crossings.size())),
                                 kFewestPieces, kMostPieces);
-  for (int k : crossings) {
-    const std::size_t kk = static_cast<std::size_t>(k);
-    const double node = k * step;
+  for (std::size_t k : crossings) {
     interval wx(0.0), wy(0.0);
-    for (int side = -1; side <= 1; side += 2) {
-      if ((side < 0 && k == 0) || (side > 0 && k == n)) continue;
-      for (int p = 0; p < pieces; ++p) {
-        // Piece [t0, t1] of the half-cell, t measured from the node outwards.
-        const double t0 = step * p / pieces, t1 = step * (p + 1) / pieces;
-        const double lo = side < 0 ? node - t1 : node + t0;
-        const double hi = side < 0 ? node - t0 : node + t1;
-        const interval d = f.range(lo, hi) - g.range(lo, hi);
-        // The hat falls from 1 at the node to 0 at distance step: its integral
-        // over the piece is the piece's length times its value at the centre.
-        const interval hat = (interval(t1) - interval(t0)) *
-                             (interval(1.0) - (interval(t0) + interval(t1)) / interval(2.0) *
-                                                  interval(static_cast<double>(n)));
-        wx += hat * interval(std::max(d.inf(), 0.0), std::max(d.sup(), 0.0));
-        wy += hat * interval(std::max(-d.sup(), 0.0), std::max(-d.inf(), 0.0));
-      }
+    for (const hat_slice& s : hat_slices(grid, k, pieces)) {
+      const interval d = f.range(s.lo, s.hi) - g.range(s.lo, s.hi);
+      wx += s.weight * interval(std::max(d.inf(), 0.0), std::max(d.sup(), 0.0));
+      wy += s.weight * interval(std::max(-d.sup(), 0.0), std::max(-d.inf(), 0.0));
     }
     // int h_k (f - g)+ - int h_k (g - f)+ = w_f - w_g, known far more narrowly.
-    const interval difference = mf[kk].mass - mg[kk].mass;
+    const interval difference = mf[k].mass - mg[k].mass;
     // (Both enclosures hold the true masses, so the intersections are not empty.)
     const interval tight_x = wx.intersect(wy + difference);
     const interval tight_y = wy.intersect(wx - difference);
-    px[kk].mass = tight_x.isEmpty() ? wx : tight_x;
-    py[kk].mass = tight_y.isEmpty() ? wy : tight_y;
+    px[k].mass = tight_x.isEmpty() ? wx : tight_x;
+    py[k].mass = tight_y.isEmpty() ? wy : tight_y;
   }
   interval sum_x(0.0), sum_y(0.0);
   for (const raw_moments& r : px) sum_x += r.mass.intersect(kNonNegative);
@@ -121,10 +100,10 @@ common_split split_common(const density_integral& f, const density_integral& g,
   if (out.moved.isEmpty()) out.moved = sum_x.hull(sum_y);
   if (!(out.moved.inf() > 0.0)) return out;
   for (std::size_t k = 0; k < px.size(); ++k) {
-    out.x.push_back(crossing[k] ? any_probability(px[k].mass / out.moved, step)
-                                : normalised(px[k], out.moved, step));
-    out.y.push_back(crossing[k] ? any_probability(py[k].mass / out.moved, step)
-                                : normalised(py[k], out.moved, step));
+    out.x.push_back(crossing[k] ? any_probability(grid, k, px[k].mass / out.moved)
+                                : normalised(px[k], out.moved, grid, k));
+    out.y.push_back(crossing[k] ? any_probability(grid, k, py[k].mass / out.moved)
+                                : normalised(py[k], out.moved, grid, k));
   }
   return out;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "interval/interval.h"
+#include "otbounds/methods/node_grid.h"
 #include "otbounds/methods/refine_moments.h"
 #include "otbounds/problem/density_integral.h"
 
@@ -23,16 +24,17 @@ struct common_split {
   std::vector<hat_moments> y;  // the same for nu' / m'
 };
 
-// From the hat moments mf, mg of f and g on the grid of n cells (refine_moments.h):
+// From the hat moments mf, mg of f and g on grid (refine_moments.h; one grid for
+// both, since s stays in place only where the same hats split f and g):
 // moved always contains m'; when moved is bounded away from 0, x and y hold
 // enclosures of the hat moments of mu' / m' and nu' / m' (empty otherwise). On a
 // hat's support where f - g has a proved sign, mu' and nu' are f - g or 0 there,
 // so their moments are differences of those of f and g; on a hat where the sign
 // changes, the mass is enclosed on pieces of the support and the other moments are
-// the ranges every probability on the support has.
+// the ranges every probability on the support has (any_probability).
 common_split split_common(const density_integral& f, const density_integral& g,
                           const std::vector<hat_moments>& mf, const std::vector<hat_moments>& mg,
-                          int n);
+                          const node_grid& grid);
 
 }  // namespace otbounds
 

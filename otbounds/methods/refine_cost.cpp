@@ -136,6 +136,7 @@ refine_cost::refine_cost(const expression& cost) {
   if (kinks.size() == 1) kink_sign_ = monotone_in(cost.tree, kinks.front());
   if (kink_sign_ != 0) {
     const std::vector<std::string> names{"x", "y"};
+    std::vector<expression> first;  // c+_x, c+_y, c-_x, c-_y, compiled after the others
     for (const int sign : {1, -1}) {
       expression branch_cost = branch(cost, kinks, {sign});
       expression dx = branch_cost.derive("x");
@@ -143,7 +144,10 @@ refine_cost::refine_cost(const expression& cost) {
       branch_parts_.emplace_back(branch_cost, names);
       branch_parts_.emplace_back(dx.tree.empty() ? expression() : dx.derive("x"), names);
       branch_parts_.emplace_back(dy.tree.empty() ? expression() : dy.derive("y"), names);
+      first.push_back(dx);
+      first.push_back(dy);
     }
+    for (const expression& d : first) branch_parts_.emplace_back(d, names);
   }
 }
 

@@ -14,8 +14,19 @@ namespace otbounds {
 enum class cost_part { value, dx, dy, dxx, dxy, dyy, dxxx, dxxy, dxyy, dyyy };
 
 // For a cost with one absolute value |g|: the branches c+ and c- (the cost with
-// |g| replaced by g and by -g) and their second derivatives.
-enum class branch_part { plus, plus_xx, plus_yy, minus, minus_xx, minus_yy };
+// |g| replaced by g and by -g) and their first and second derivatives.
+enum class branch_part {
+  plus,
+  plus_xx,
+  plus_yy,
+  minus,
+  minus_xx,
+  minus_yy,
+  plus_x,
+  plus_y,
+  minus_x,
+  minus_y
+};
 
 class refine_cost {
  public:

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 #include <thread>
 
 #include "otbounds/methods/block_quarters.h"
@@ -20,10 +21,10 @@ namespace otbounds {
 // - inf c(X x Y), with c enclosed by interval evaluation. That coarse bound clears
 // the blocks far from where the potentials are tight.
 //
-// Inside one cell [x_i, x_i+1] x [y_j, y_j+1], A = phi(x) + psi(y) is affine. On a
-// sub-box S = [u0, u1] x [v0, v1] let I be the bilinear interpolation at the four
-// corners; I reproduces A, so A - c = I(A - c) + (I c - c). The first term is at
-// most the largest corner value of A - c. For the second, I = Ix Iy and
+// Inside one cell [x_i, x_i+1] x [y_j, y_j+1] (a rectangle: its sides enter the
+// bound apart), A = phi(x) + psi(y) is affine. On a sub-box S = [u0, u1] x [v0, v1] let I be the
+// bilinear interpolation at the four corners; I reproduces A, so A - c = I(A - c) + (I c - c). The
+// first term is at most the largest corner value of A - c. For the second, I = Ix Iy and
 //   I c - c = Ix (Iy c - c) + (Ix c - c),
 //   Ix c - c = -(x - u0)(x - u1) cxx(xi, y) / 2 <= (u1 - u0)^2 / 8 * max(sup cxx(S), 0),
 // and Ix of a function is a convex combination of its values on the two edges, so
@@ -33,17 +34,25 @@ namespace otbounds {
 // the first-order bound max A - inf c(S) is used. Both hold; the smaller is kept,
 // and S is split in four while that helps.
 //
-// For a cost c(x, y) = H(x - y) the cell is searched along d = x - y instead. With
-// dc = x_i - y_j and h the cell size, the segment {x - y = d} of the cell runs
-// from the corner (x_i, y_j+1) (d = dc - h) through the cell's diagonal (d = dc)
-// to the corner (x_i+1, y_j) (d = dc + h); its ends move linearly with d on each
-// half, so the largest value of the affine A on it is a function l(d) linear on
-// [dc - h, dc] and on [dc, dc + h], equal at the ends to A at (x_i, y_j+1), the
-// larger of A at (x_i, y_j) and (x_i+1, y_j+1), and A at (x_i+1, y_j). The
-// violation is the largest of l(d) - H(d), a problem in one variable: on a piece
-// [e0, e1], the larger end value plus (e1 - e0)^2 / 8 * max(sup H''([e0, e1]), 0),
-// or max l - inf H([e0, e1]), with H'' = cxx(d, 0). This reaches the kink of H at
-// d = 0 with two pieces per level instead of a quarter of the sub-boxes.
+// For a cost c(x, y) = H(x - y) the cell [x0, x1] x [y0, y1] is searched along
+// d = x - y instead. Its segment {x - y = d}, for d in [x0 - y1, x1 - y0], runs
+// from P(d) = (max(x0, y0 + d), max(y0, x0 - d)), which turns from the left edge to
+// the bottom one at d = x0 - y0, to Q(d) = (min(x1, y1 + d), min(y1, x1 - d)), which
+// turns from the top edge to the right one at d = x1 - y1. Between consecutive
+// breakpoints among x0 - y1, x0 - y0, x1 - y1, x1 - y0 both ends move linearly
+// along fixed edges, so the largest value of the affine A on the segment,
+// l(d) = max(A(P(d)), A(Q(d))), is there the larger of two linear functions:
+// convex, so on any [d0, d1] inside such a piece l is at most its chord and at most
+// max(l(d0), l(d1)) (the latter serves a piece too short for its chord's slope to
+// be enclosed). The breakpoints are enclosed (differences of the nodes, which are
+// doubles), and so are the ends at them, so l there is bounded above by A at
+// enclosed points. The violation is then the largest of L(d) - H(d), L one of those
+// two lines, over a range [e0, e1] of doubles covering the piece: a problem in one
+// variable, bounded by the larger end value plus (e1 - e0)^2 / 8 * max(sup
+// H''([e0, e1]), 0), or by max L - inf H([e0, e1]), with H'' = cxx(d, 0). A piece
+// is halved at a double, where l is bounded anew, so that the chords close in on l.
+// A square cell has an empty middle piece, so two pieces; and a kink of H at a
+// breakpoint is reached by halving the pieces next to it only.
 
 namespace {
 
@@ -69,29 +78,35 @@ struct violation_state {
   const std::vector<double>& psi;
   const range_max& phi_max;
   const range_max& psi_max;
+  const node_grid& xs;
+  const node_grid& ys;
   double target;
-  double n;  // cells per side
   std::vector<double>& v;
   std::vector<double>& known;
   // Past it every bound is taken as it stands, unrefined: a bound found at any
   // depth is valid, only wider.
   std::chrono::steady_clock::time_point deadline;
 
-  // phi at u in cell i, psi at w in cell j: linear interpolation, enclosed.
-  interval phi_at(std::size_t i, double u) const {
-    const interval t = (interval(u) - interval(static_cast<double>(i) / n)) * interval(n);
-    return interval(phi[i]) + (interval(phi[i + 1]) - interval(phi[i])) * t;
-  }
-  interval psi_at(std::size_t j, double w) const {
-    const interval t = (interval(w) - interval(static_cast<double>(j) / n)) * interval(n);
-    return interval(psi[j]) + (interval(psi[j + 1]) - interval(psi[j])) * t;
-  }
+  // phi at u, psi at w: linear interpolation in cell i of xs, j of ys, enclosed;
+  // u and w enclose a point of that cell (which is why t may be cut to [0, 1]).
+  interval phi_at(std::size_t i, const interval& u) const { return linear(phi, xs, i, u); }
+  interval psi_at(std::size_t j, const interval& w) const { return linear(psi, ys, j, w); }
   // A bound b of row i needs no further split: it is below the target, below
   // what the row already has, or within the target of what is surely reached; or
   // the deadline has passed.
   bool settled(std::size_t i, double b) const {
     return b <= target || b <= v[i] || b - std::max(known[i], 0.0) <= target ||
            std::chrono::steady_clock::now() >= deadline;
+  }
+
+ private:
+  static interval linear(const std::vector<double>& p, const node_grid& g, std::size_t k,
+                         const interval& u) {
+    // A node gives its value as it stands.
+    if (u.isPoint() && u.inf() == g[k]) return interval(p[k]);
+    if (u.isPoint() && u.inf() == g[k + 1]) return interval(p[k + 1]);
+    const interval t = ((u - interval(g[k])) / g.length(k)).intersect(interval(0.0, 1.0));
+    return interval(p[k]) + (interval(p[k + 1]) - interval(p[k])) * t;
   }
 };
 
@@ -221,54 +236,100 @@ class difference_search {
 
   // Upper bound of A - H(x - y) over cell (i, j).
   double along_difference(std::size_t i, std::size_t j) {
-    const double step = 1.0 / s_.n;
-    const double x0 = static_cast<double>(i) / s_.n, y0 = static_cast<double>(j) / s_.n;
-    const auto a = [&](double u, double w) { return upper_end(s_.phi_at(i, u) + s_.psi_at(j, w)); };
-    const double dc = x0 - y0;
-    const double at_diagonal = std::max(a(x0, y0), a(x0 + step, y0 + step));
-    const line below{dc - step, a(x0, y0 + step), dc, at_diagonal};
-    const line above{dc, at_diagonal, dc + step, a(x0 + step, y0)};
-    return std::max(piece(i, below, below.d0, below.d1, 0), piece(i, above, above.d0, above.d1, 0));
+    cell_ = {i, j, s_.xs[i], s_.xs[i + 1], s_.ys[j], s_.ys[j + 1]};
+    const interval x0(cell_.x0), x1(cell_.x1), y0(cell_.y0), y1(cell_.y1);
+    const interval corner_low = x0 - y1, corner_high = x1 - y0;
+    const interval turn_p = x0 - y0, turn_q = x1 - y1;
+    const interval first(std::min(turn_p.inf(), turn_q.inf()),
+                         std::min(turn_p.sup(), turn_q.sup()));
+    const interval second(std::max(turn_p.inf(), turn_q.inf()),
+                          std::max(turn_p.sup(), turn_q.sup()));
+    const end_value a = at(corner_low), b = at(first), c = at(second), e = at(corner_high);
+    double worst = std::max(piece(a, b, 0), piece(c, e, 0));
+    // The middle piece is empty for a square cell.
+    if (!(first.isPoint() && second.isPoint() && first.inf() == second.inf())) {
+      worst = std::max(worst, piece(b, c, 0));
+    }
+    return worst;
   }
 
  private:
-  // l(d), linear from (d0, l0) to (d1, l1); its values are upper bounds.
-  struct line {
-    double d0, l0, d1, l1;
-    interval at(double d) const {
-      return interval(l0) + (interval(l1) - interval(l0)) * (interval(d) - interval(d0)) /
-                                (interval(d1) - interval(d0));
-    }
+  struct cell_nodes {
+    std::size_t i, j;
+    double x0, x1, y0, y1;
+  };
+  // A d, enclosed, and an upper bound of l at every d it encloses.
+  struct end_value {
+    interval d;
+    double l;
   };
 
-  double piece(std::size_t i, const line& l, double e0, double e1, int depth) {
-    const interval l0 = l.at(e0), l1 = l.at(e1);
+  // An upper bound of l at every d that d encloses: A at the segment's two ends,
+  // whose points are enclosed. The violation at those ends is surely reached.
+  end_value at(const interval& d) {
+    const interval x(cell_.x0, cell_.x1), y(cell_.y0, cell_.y1);
+    const interval p_x = larger(cell_.x0, interval(cell_.y0) + d).intersect(x);
+    const interval p_y = larger(cell_.y0, interval(cell_.x0) - d).intersect(y);
+    const interval q_x = smaller(cell_.x1, interval(cell_.y1) + d).intersect(x);
+    const interval q_y = smaller(cell_.y1, interval(cell_.x1) - d).intersect(y);
+    const interval a_p = s_.phi_at(cell_.i, p_x) + s_.psi_at(cell_.j, p_y);
+    const interval a_q = s_.phi_at(cell_.i, q_x) + s_.psi_at(cell_.j, q_y);
+    const interval h = s_.cost.at(cost_part::value, d, interval(0.0));
+    s_.known[cell_.i] =
+        std::max(s_.known[cell_.i], std::max(lower_end(a_p - h), lower_end(a_q - h)));
+    return {d, std::max(upper_end(a_p), upper_end(a_q))};
+  }
+
+  // max(a, b) and min(a, b) for every b in the interval: both monotone in b.
+  static interval larger(double a, const interval& b) {
+    return interval(std::max(a, b.inf()), std::max(a, b.sup()));
+  }
+  static interval smaller(double a, const interval& b) {
+    return interval(std::min(a, b.inf()), std::min(a, b.sup()));
+  }
+
+  // Upper bound of l(d) - H(d) for d between the d of lo and of hi, which lie in one
+  // piece between breakpoints (where l is convex).
+  double piece(const end_value& lo, const end_value& hi, int depth) {
+    const double e0 = lo.d.inf(), e1 = hi.d.sup();
     const interval h0 = s_.cost.at(cost_part::value, interval(e0), interval(0.0));
     const interval h1 = s_.cost.at(cost_part::value, interval(e1), interval(0.0));
-    const double end_gap =
-        bounded(h0) && bounded(h1) ? std::max(upper_end(l0 - h0), upper_end(l1 - h1)) : kInfinity;
-    s_.known[i] = std::max(s_.known[i], std::max(lower_end(l0 - h0), lower_end(l1 - h1)));
-    const double em = e0 + (e1 - e0) / 2;
-    s_.known[i] =
-        std::max(s_.known[i],
-                 lower_end(l.at(em) - s_.cost.at(cost_part::value, interval(em), interval(0.0))));
-    const interval d(e0, e1);
-    const interval h_piece = s_.cost.at(cost_part::value, d, interval(0.0));
-    double b =
-        upper_end(interval(std::max(upper_end(l0), upper_end(l1))) - interval(floor_of(h_piece)));
-    const interval hxx_piece = s_.cost.at(cost_part::dxx, d, interval(0.0));
-    if (bounded(h_piece) && bounded(hxx_piece) && end_gap < kInfinity) {
-      const double hxx = hxx_piece.sup();
-      const interval de = interval(e1) - interval(e0);
-      b = std::min(b, upper_end(interval(end_gap) +
-                                de * de * interval(0.125) * interval(std::max(hxx, 0.0))));
+    const interval h_piece = s_.cost.at(cost_part::value, interval(e0, e1), interval(0.0));
+    const interval hxx_piece = s_.cost.at(cost_part::dxx, interval(e0, e1), interval(0.0));
+    const interval de = interval(e1) - interval(e0);
+    const bool smooth = bounded(h0) && bounded(h1) && bounded(h_piece) && bounded(hxx_piece);
+    const interval bend = smooth
+                              ? de * de * interval(0.125) * interval(std::max(hxx_piece.sup(), 0.0))
+                              : interval(0.0);
+    // The bound for a line through (e0, l0) and (e1, l1) that lies above l.
+    const auto bound = [&](double l0, double l1) {
+      double b = upper_end(interval(std::max(l0, l1)) - interval(floor_of(h_piece)));
+      if (smooth) {
+        const double end_gap = std::max(upper_end(interval(l0) - h0), upper_end(interval(l1) - h1));
+        b = std::min(b, upper_end(interval(end_gap) + bend));
+      }
+      return b;
+    };
+    double b = bound(std::max(lo.l, hi.l), std::max(lo.l, hi.l));
+    const interval width = hi.d - lo.d;
+    if (width.inf() > 0.0) {
+      // The chord through the two enclosed ends, extended to e0 and e1.
+      const interval rise = interval(hi.l) - interval(lo.l);
+      const auto chord = [&](double e) {
+        return upper_end(interval(lo.l) + rise * (interval(e) - lo.d) / width);
+      };
+      b = std::min(b, bound(chord(e0), chord(e1)));
     }
-    const bool settled = s_.settled(i, b);
-    if (settled || depth >= kMaxDepthAlong) return b;
-    return std::max(piece(i, l, e0, em, depth + 1), piece(i, l, em, e1, depth + 1));
+    const double em = e0 + (e1 - e0) / 2;
+    // The piece is halved only where the halves are pieces again.
+    const bool splits = lo.d.sup() < em && em < hi.d.inf();
+    const end_value mid = splits ? at(interval(em)) : end_value{};
+    if (!splits || s_.settled(cell_.i, b) || depth >= kMaxDepthAlong) return b;
+    return std::max(piece(lo, mid, depth + 1), piece(mid, hi, depth + 1));
   }
 
   violation_state& s_;
+  cell_nodes cell_{};
 };
 
 // The descent over blocks of cells: a block whose coarse bound is below the target
@@ -279,8 +340,8 @@ class violation_search {
 
   // Block of cells [i0, i1) x [j0, j1).
   void block(std::size_t i0, std::size_t i1, std::size_t j0, std::size_t j1) {
-    const interval x(static_cast<double>(i0) / s_.n, static_cast<double>(i1) / s_.n);
-    const interval y(static_cast<double>(j0) / s_.n, static_cast<double>(j1) / s_.n);
+    const interval x(s_.xs[i0], s_.xs[i1]);
+    const interval y(s_.ys[j0], s_.ys[j1]);
     const double c = floor_of(s_.cost.at(cost_part::value, x, y));
     const double b =
         upper_end(interval(s_.phi_max(i0, i1)) + interval(s_.psi_max(j0, j1)) - interval(c));
@@ -291,12 +352,10 @@ class violation_search {
       return;
     }
     if (i1 - i0 == 1 && j1 - j0 == 1) {
-      const double x0 = static_cast<double>(i0) / s_.n;
-      const double y0 = static_cast<double>(j0) / s_.n;
-      const double step = 1.0 / s_.n;
-      const double leaf = s_.cost.of_difference_only()
-                              ? differences_.along_difference(i0, j0)
-                              : cells_.cell(i0, j0, x0, x0 + step, y0, y0 + step, 0);
+      const double leaf =
+          s_.cost.of_difference_only()
+              ? differences_.along_difference(i0, j0)
+              : cells_.cell(i0, j0, s_.xs[i0], s_.xs[i0 + 1], s_.ys[j0], s_.ys[j0 + 1], 0);
       s_.v[i0] = std::max(s_.v[i0], std::max(leaf, 0.0));
       return;
     }
@@ -315,9 +374,13 @@ class violation_search {
 }  // namespace
 
 std::vector<double> dual_violation(const refine_cost& cost, const std::vector<double>& phi,
-                                   const std::vector<double>& psi, double target, int threads,
+                                   const std::vector<double>& psi, const node_grid& xs,
+                                   const node_grid& ys, double target, int threads,
                                    std::chrono::steady_clock::time_point deadline) {
-  const std::size_t cells = phi.size() - 1;
+  if (phi.size() != xs.size() || psi.size() != ys.size()) {
+    throw std::invalid_argument("potentials and grid nodes differ in number");
+  }
+  const std::size_t cells = xs.cells();
   std::vector<double> v(cells, 0.0), known(cells, -kInfinity);
   const range_max phi_max(phi), psi_max(psi);
   // Where the potentials are tight, c meets phi + psi, and every value the search
@@ -337,12 +400,11 @@ std::vector<double> dual_violation(const refine_cost& cost, const std::vector<do
   std::atomic<std::size_t> next{0};
   const auto work = [&]() {
     const refine_cost own = cost;  // the evaluation box is per object
-    violation_state state{own, phi,   psi,     phi_max, psi_max, target, static_cast<double>(cells),
-                          v,   known, deadline};
+    violation_state state{own, phi, psi, phi_max, psi_max, xs, ys, target, v, known, deadline};
     violation_search search(state);
     for (std::size_t s = next++; s < strips; s = next++) {
       // Each strip owns its rows of v and known, and is searched in a fixed order.
-      search.block(s * cells / strips, (s + 1) * cells / strips, 0, cells);
+      search.block(s * cells / strips, (s + 1) * cells / strips, 0, ys.cells());
     }
   };
   std::vector<std::thread> pool;

@@ -1,5 +1,6 @@
 #include "otbounds/methods/refine_moments.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -18,19 +19,21 @@ namespace otbounds {
 
 // Why the moments hold.
 //
-// On a half-cell [a, b] of length h next to the node x_k put x = a + h s with s in
-// [0, 1]. Each integrand is f(x) times h^m q(s), where q is a polynomial of
-// constant sign on [0, 1]: the hat (s rising, 1 - s falling) times 1, (x - x_k)/h,
-// (x - x_k)^2/h^2 or |x - x_k|/h. Taylor's theorem at the midpoint c gives
+// On a half-cell [a, b] next to the node t_k put x = a + h s with s in [0, 1] and
+// h = b - a, enclosed from the two doubles (cells of a grid differ in length, if
+// only by ulps). Each integrand is f(x) times h^m q(s), where q is a polynomial of
+// constant sign on [0, 1]: the hat (s rising, 1 - s falling) times 1, (x - t_k)/h,
+// (x - t_k)^2/h^2 or |x - t_k|/h. Taylor's theorem at the midpoint c gives
 //   f(a + h s) = f(c) + f'(c) h (s - 1/2) + f''(xi_s) h^2 (s - 1/2)^2 / 2,
 // and since q(s) (s - 1/2)^2 has constant sign, the mean value theorem for
 // integrals puts the last term's integral in f''([a, b]) h^2 Q2 / 2, where
 // Qk = int_0^1 q(s) (s - 1/2)^k ds is a rational number enclosed exactly. So
-//   int h_k f (x - x_k)^m dx over [a, b] lies in h^(m+1) (f(c) Q0 + f'(c) h Q1
+//   int h_k f (x - t_k)^m dx over [a, b] lies in h^(m+1) (f(c) Q0 + f'(c) h Q1
 //   + f''([a, b]) h^2 Q2 / 2).
-// Where f'' has no finite enclosure the plain form f([a, b]) h^(m+1) Q0 is used.
-// The normalised moments divide by the mass and are intersected with the ranges
-// every probability on [x_k - h, x_k + h] has.
+// The midpoint of two doubles need not be a double: f(c) and f'(c) are enclosed
+// on an interval around it. Where f'' has no finite enclosure the plain form
+// f([a, b]) h^(m+1) Q0 is used. The normalised moments divide by the mass and are
+// intersected with the ranges every probability on [t_{k-1}, t_{k+1}] has.
 
 namespace {
 
@@ -61,7 +64,7 @@ struct side_weights {
 };
 
 side_weights weights_for(bool falling) {
-  // On the right half (falling hat) x - x_k = h s; on the left half x - x_k = h (s - 1).
+  // On the right half (falling hat) x - t_k = h s; on the left half x - t_k = h (s - 1).
   const polynomial hat = falling ? polynomial{1.0, -1.0} : polynomial{0.0, 1.0};
   const polynomial offset = falling ? polynomial{0.0, 1.0} : polynomial{-1.0, 1.0};
   const polynomial distance = falling ? polynomial{0.0, 1.0} : polynomial{1.0, -1.0};
@@ -108,11 +111,12 @@ class density_parts {
 };
 
 // Adds to sums[k] the integral of the weight k against f over [a, b].
-void add_half(density_parts& f, double a, double b, const interval& h, const side_weights& w,
+void add_half(density_parts& f, double a, double b, const side_weights& w,
               std::array<interval, kWeights>& sums) {
-  const double c = a + (b - a) / 2;
-  const interval f0 = f.at(0, interval(c));
-  const interval f1 = f.at(1, interval(c));
+  const interval h = interval(b) - interval(a);
+  const interval c = (interval(a) + interval(b)) / interval(2.0);
+  const interval f0 = f.at(0, c);
+  const interval f1 = f.at(1, c);
   const interval f2 = f.at(2, interval(a, b));
   const bool taylor = bounded(f0) && bounded(f1) && bounded(f2);
   const interval plain = f.at(0, interval(a, b));
@@ -131,23 +135,33 @@ void add_half(density_parts& f, double a, double b, const interval& h, const sid
 
 }  // namespace
 
-std::vector<hat_moments> hat_moments_of(const expression& f, const std::string& var, int n) {
+hat_moments any_probability(const node_grid& grid, std::size_t k, const interval& mass) {
+  const double left = k > 0 ? grid.length(k - 1).sup() : 0.0;
+  const double right = k < grid.cells() ? grid.length(k).sup() : 0.0;
+  const double longer = std::max(left, right);
+  return {mass, interval(-left, right), interval(0.0, (interval(longer) * interval(longer)).sup()),
+          interval(0.0, longer)};
+}
+
+std::vector<hat_moments> hat_moments_of(const expression& f, const std::string& var,
+                                        const node_grid& grid) {
   density_parts parts(f, var);
   const side_weights rising = weights_for(false);
   const side_weights falling = weights_for(true);
-  const interval h = interval(1.0) / interval(static_cast<double>(n));
-  const double step = 1.0 / n;
-  std::vector<hat_moments> out(static_cast<std::size_t>(n) + 1);
-  for (int k = 0; k <= n; ++k) {
+  const std::size_t n = grid.cells();
+  std::vector<hat_moments> out(grid.size());
+  for (std::size_t k = 0; k <= n; ++k) {
     std::array<interval, kWeights> sums;
     sums.fill(interval(0.0));
-    if (k > 0) add_half(parts, (k - 1) * step, k * step, h, rising, sums);
-    if (k < n) add_half(parts, k * step, (k + 1) * step, h, falling, sums);
-    hat_moments& m = out[static_cast<std::size_t>(k)];
-    m.mass = sums[kMass].intersect(interval(0.0, std::numeric_limits<double>::infinity()));
-    m.mean = (sums[kMean] / m.mass).intersect(interval(-step, step));
-    m.second = (sums[kSecond] / m.mass).intersect(interval(0.0, step * step));
-    m.absolute = (sums[kAbsolute] / m.mass).intersect(interval(0.0, step));
+    if (k > 0) add_half(parts, grid[k - 1], grid[k], rising, sums);
+    if (k < n) add_half(parts, grid[k], grid[k + 1], falling, sums);
+    const interval mass =
+        sums[kMass].intersect(interval(0.0, std::numeric_limits<double>::infinity()));
+    hat_moments& m = out[k];
+    m = any_probability(grid, k, mass);
+    m.mean = (sums[kMean] / mass).intersect(m.mean);
+    m.second = (sums[kSecond] / mass).intersect(m.second);
+    m.absolute = (sums[kAbsolute] / mass).intersect(m.absolute);
   }
   return out;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "otbounds/methods/hat_slices.h"
 #include "otbounds/proofs/bounded.h"
 
 namespace otbounds {
@@ -16,29 +17,16 @@ const double kInfinity = std::numeric_limits<double>::infinity();
 
 }  // namespace
 
-hat_pieces::hat_pieces(const density_integral& f, const std::vector<hat_moments>& m, int n) {
-  const double step = 1.0 / n;
+hat_pieces::hat_pieces(const density_range& f, const std::vector<hat_moments>& m,
+                       const node_grid& grid) {
   pieces_.resize(m.size());
   for (std::size_t k = 0; k < m.size(); ++k) {
-    const double node = static_cast<double>(k) * step;
     const double w = lower_end(m[k].mass);
-    for (int side = -1; side <= 1; side += 2) {
-      if ((side < 0 && k == 0) || (side > 0 && k == m.size() - 1)) continue;
-      for (int p = 0; p < kHalfPieces; ++p) {
-        // Piece [t0, t1] of the half-cell, t measured from the node outwards; the
-        // hat falls from 1 at the node to 0 at distance step, so its integral over
-        // the piece is the length times its value at the piece's centre.
-        const double t0 = step * p / kHalfPieces, t1 = step * (p + 1) / kHalfPieces;
-        const double lo = side < 0 ? node - t1 : node + t0;
-        const double hi = side < 0 ? node - t0 : node + t1;
-        const interval hat =
-            (interval(t1) - interval(t0)) *
-            (interval(1.0) - (interval(t0) + interval(t1)) / interval(2.0) * interval(n));
-        const interval mass = hat * f.range(lo, hi).intersect(interval(0.0, kInfinity));
-        double upper = 1.0;
-        if (w > 0.0 && bounded(mass)) upper = std::min(1.0, upper_end(mass / interval(w)));
-        pieces_[k].push_back({lo, hi, upper});
-      }
+    for (const hat_slice& s : hat_slices(grid, k, kHalfPieces)) {
+      const interval mass = s.weight * f(s.lo, s.hi).intersect(interval(0.0, kInfinity));
+      double upper = 1.0;
+      if (w > 0.0 && bounded(mass)) upper = std::min(1.0, upper_end(mass / interval(w)));
+      pieces_[k].push_back({s.lo, s.hi, upper});
     }
   }
 }

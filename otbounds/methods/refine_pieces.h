@@ -7,9 +7,10 @@
 
 #include <vector>
 
+#include "otbounds/methods/density_range.h"
+#include "otbounds/methods/node_grid.h"
 #include "otbounds/methods/refine_cost.h"
 #include "otbounds/methods/refine_moments.h"
-#include "otbounds/problem/density_integral.h"
 
 namespace otbounds {
 
@@ -22,9 +23,10 @@ class hat_pieces {
     double upper;   // at least its probability, at most 1
   };
 
-  // From the density f and its hat moments m on the grid of n cells. Evaluates f
-  // (not safe to share with other threads while it runs).
-  hat_pieces(const density_integral& f, const std::vector<hat_moments>& m, int n);
+  // From the density f and its hat moments m on grid (one per node). Each side of
+  // a hat's support is cut into pieces from the nodes as they are (hat_slices.h).
+  // Evaluates f (not safe to share with other threads while it runs).
+  hat_pieces(const density_range& f, const std::vector<hat_moments>& m, const node_grid& grid);
 
   const std::vector<piece>& of(std::size_t k) const { return pieces_[k]; }
 

@@ -15,7 +15,7 @@ namespace otbounds {
 
 namespace {
 
-// A coarse arc (I, J) brings the fine arcs (i, j) with |i - 2I|, |j - 2J| <= kReach.
+// A hinted pair (i, j) brings the arcs (i', j') with |i' - i|, |j' - j| <= kReach.
 constexpr int kReach = 2;
 // Arcs added per row and pricing round: the most negative reduced costs.
 constexpr std::size_t kAddedPerRow = 8;
@@ -67,7 +67,8 @@ void add_north_west(const std::vector<std::int64_t>& ka, const std::vector<std::
 struct pricing {
   const refine_cost& cost;
   const integer_cost& scaled;
-  double step;
+  const node_grid& xs;
+  const node_grid& ys;
   const std::vector<std::int64_t>& u;
   const std::vector<std::int64_t>& v;
   const range_max& phi_max;
@@ -77,8 +78,8 @@ struct pricing {
   // Node pairs [i0, i1) x [j0, j1).
   void block(std::size_t i0, std::size_t i1, std::size_t j0, std::size_t j1) {
     if ((i1 - i0) * (j1 - j0) > kPricingLeaf) {
-      const interval x(static_cast<double>(i0) * step, static_cast<double>(i1 - 1) * step);
-      const interval y(static_cast<double>(j0) * step, static_cast<double>(j1 - 1) * step);
+      const interval x(xs[i0], xs[i1 - 1]);
+      const interval y(ys[j0], ys[j1 - 1]);
       const interval c = cost.at(cost_part::value, x, y);
       const interval slack = c - interval(phi_max(i0, i1 - 1)) - interval(psi_max(j0, j1 - 1));
       if (!slack.isEmpty() && slack.inf() > 1.0 / scaled.scale()) return;
@@ -90,9 +91,7 @@ struct pricing {
     }
     for (std::size_t i = i0; i < i1; ++i) {
       for (std::size_t j = j0; j < j1; ++j) {
-        const std::int64_t reduced =
-            scaled.at(cost, static_cast<double>(i) * step, static_cast<double>(j) * step) - u[i] -
-            v[j];
+        const std::int64_t reduced = scaled.at(cost, xs[i], ys[j]) - u[i] - v[j];
         if (reduced < 0) found[i].emplace_back(reduced, j);
       }
     }
@@ -114,24 +113,24 @@ void tidy(std::vector<std::size_t>& row) {
 }  // namespace
 
 discrete_plan solve_discrete(const refine_cost& cost, const std::vector<std::int64_t>& ka,
-                             const std::vector<std::int64_t>& kb, int n,
+                             const std::vector<std::int64_t>& kb, const node_grid& xs,
+                             const node_grid& ys,
                              const std::vector<std::pair<std::size_t, std::size_t>>& hint) {
-  const std::size_t nodes = static_cast<std::size_t>(n) + 1;
-  const double step = 1.0 / n;
+  const std::size_t nodes = xs.size(), sinks = ys.size();
   const integer_cost scaled(cost);
   const bool dense = hint.empty();
   std::vector<std::vector<std::size_t>> rows(nodes);
   if (dense) {
     for (std::vector<std::size_t>& row : rows) {
-      for (std::size_t j = 0; j < nodes; ++j) row.push_back(j);
+      for (std::size_t j = 0; j < sinks; ++j) row.push_back(j);
     }
   } else {
-    const long last = static_cast<long>(n);
+    const long last_i = static_cast<long>(xs.cells()), last_j = static_cast<long>(ys.cells());
     for (const auto& [ci, cj] : hint) {
-      const long i0 = std::max(0L, 2 * static_cast<long>(ci) - kReach);
-      const long i1 = std::min(last, 2 * static_cast<long>(ci) + kReach);
-      const long j0 = std::max(0L, 2 * static_cast<long>(cj) - kReach);
-      const long j1 = std::min(last, 2 * static_cast<long>(cj) + kReach);
+      const long i0 = std::max(0L, static_cast<long>(ci) - kReach);
+      const long i1 = std::min(last_i, static_cast<long>(ci) + kReach);
+      const long j0 = std::max(0L, static_cast<long>(cj) - kReach);
+      const long j1 = std::min(last_j, static_cast<long>(cj) + kReach);
       for (long i = i0; i <= i1; ++i) {
         for (long j = j0; j <= j1; ++j)
           rows[static_cast<std::size_t>(i)].push_back(static_cast<std::size_t>(j));
@@ -156,8 +155,7 @@ discrete_plan solve_discrete(const refine_cost& cost, const std::vector<std::int
     std::vector<std::int64_t> arc_cost(first[nodes]);
     for_rows(nodes, cost, [&](std::size_t i, const refine_cost& c) {
       for (std::size_t k = first[i]; k < first[i + 1]; ++k) {
-        arc_cost[k] =
-            scaled.at(c, static_cast<double>(i) * step, static_cast<double>(arcs[k].sink) * step);
+        arc_cost[k] = scaled.at(c, xs[i], ys[arcs[k].sink]);
       }
     });
     const sparse_transportation_solution solved =
@@ -169,16 +167,14 @@ discrete_plan solve_discrete(const refine_cost& cost, const std::vector<std::int
     // Pricing: an arc left out with cost - u_i - v_j < 0 could lower the cost.
     std::vector<std::vector<std::pair<std::int64_t, std::size_t>>> added(nodes);
     if (!dense && out.rounds < kMaxRounds) {
-      std::vector<double> phi(nodes), psi(nodes);
-      for (std::size_t i = 0; i < nodes; ++i) {
-        phi[i] = static_cast<double>(u[i]) / scaled.scale();
-        psi[i] = static_cast<double>(v[i]) / scaled.scale();
-      }
+      std::vector<double> phi(nodes), psi(sinks);
+      for (std::size_t i = 0; i < nodes; ++i) phi[i] = static_cast<double>(u[i]) / scaled.scale();
+      for (std::size_t j = 0; j < sinks; ++j) psi[j] = static_cast<double>(v[j]) / scaled.scale();
       const range_max phi_max(phi), psi_max(psi);
       const std::size_t strips = (nodes + kPricingBlock - 1) / kPricingBlock;
       for_rows(strips, cost, [&](std::size_t s, const refine_cost& c) {
-        pricing search{c, scaled, step, u, v, phi_max, psi_max, added};
-        search.block(s * kPricingBlock, std::min(nodes, (s + 1) * kPricingBlock), 0, nodes);
+        pricing search{c, scaled, xs, ys, u, v, phi_max, psi_max, added};
+        search.block(s * kPricingBlock, std::min(nodes, (s + 1) * kPricingBlock), 0, sinks);
         for (std::size_t i = s * kPricingBlock; i < std::min(nodes, (s + 1) * kPricingBlock); ++i) {
           search.keep_most_negative(i);
         }
@@ -193,11 +189,9 @@ discrete_plan solve_discrete(const refine_cost& cost, const std::vector<std::int
     }
     if (grown) continue;
     out.phi.resize(nodes);
-    out.psi.resize(nodes);
-    for (std::size_t i = 0; i < nodes; ++i) {
-      out.phi[i] = static_cast<double>(u[i]) / scaled.scale();
-      out.psi[i] = static_cast<double>(v[i]) / scaled.scale();
-    }
+    out.psi.resize(sinks);
+    for (std::size_t i = 0; i < nodes; ++i) out.phi[i] = static_cast<double>(u[i]) / scaled.scale();
+    for (std::size_t j = 0; j < sinks; ++j) out.psi[j] = static_cast<double>(v[j]) / scaled.scale();
     out.arcs.reserve(arcs.size());
     for (std::size_t k = 0; k < arcs.size(); ++k) {
       out.arcs.emplace_back(arcs[k].source, arcs[k].sink);

@@ -1,5 +1,5 @@
-// The discrete transport problem of the refine method: masses at the nodes
-// x_i = i / n and y_j = j / n, cost c(x_i, y_j), solved by a network simplex
+// The discrete transport problem of the refine method: masses at the nodes x_i
+// and y_j of two grids, cost c(x_i, y_j), solved by a network simplex
 // on a sparse set of arcs that is enlarged until no other arc could lower the cost.
 #ifndef OTBOUNDS_METHODS_REFINE_PLAN_H
 #define OTBOUNDS_METHODS_REFINE_PLAN_H
@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "otbounds/methods/node_grid.h"
 #include "otbounds/methods/refine_cost.h"
 
 namespace otbounds {
@@ -27,15 +28,16 @@ struct discrete_plan {
   int rounds = 0;                                         // programmes solved
 };
 
-// ka and kb: masses in units of 1 / kNetworkMassTotal, n + 1 each, each summing to
-// kNetworkMassTotal. hint:
-// node pairs of a plan on the grid of n / 2 cells; the arcs near them start the
+// ka and kb: masses in units of 1 / kNetworkMassTotal at the nodes of xs and ys,
+// each summing to kNetworkMassTotal. hint: node pairs of these grids near which a
+// plan is expected (a coarser grid's plan, moved to its nodes here); the arcs near them start the
 // sparse programme (with the north-west-corner plan, so it is always feasible).
 // An empty hint solves the dense programme. With a hint, every arc left out is
 // priced after each solve and the most negative ones are added, until none is
 // negative: the result is then optimal for the dense programme too.
 discrete_plan solve_discrete(const refine_cost& cost, const std::vector<std::int64_t>& ka,
-                             const std::vector<std::int64_t>& kb, int n,
+                             const std::vector<std::int64_t>& kb, const node_grid& xs,
+                             const node_grid& ys,
                              const std::vector<std::pair<std::size_t, std::size_t>>& hint);
 
 // The cheapest plan of the same masses on the given arcs (ordered by i, as in

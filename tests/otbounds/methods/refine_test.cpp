@@ -18,6 +18,7 @@
 #include "otbounds/cli/progress_bar.h"
 #include "otbounds/cli/run.h"
 #include "otbounds/methods/grid_method.h"
+#include "otbounds/methods/node_grid.h"
 #include "otbounds/methods/refine_common.h"
 #include "otbounds/methods/refine_cost.h"
 #include "otbounds/methods/refine_dual.h"
@@ -93,7 +94,8 @@ TEST(RefineMoments, EncloseClosedForms) {
   };
   for (const moment_case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::vector<hat_moments> m = hat_moments_of(parsed(c.density), "x", c.n);
+    const std::vector<hat_moments> m =
+        hat_moments_of(parsed(c.density), "x", node_grid::uniform(c.n));
     ASSERT_EQ(m.size(), static_cast<std::size_t>(c.n) + 1);
     const hat_moments& at = m[static_cast<std::size_t>(c.k)];
     EXPECT_TRUE(contains(at.mass, c.mass));
@@ -114,7 +116,8 @@ TEST(RefineMoments, HatsSplitTheMass) {
   for (const char* density : {"1", "2*x", "6*x*(1-x)", "(3/2)*(-(x^2)+1)"}) {
     SCOPED_TRACE(density);
     interval total(0.0);
-    for (const hat_moments& m : hat_moments_of(parsed(density), "x", 64)) total += m.mass;
+    for (const hat_moments& m : hat_moments_of(parsed(density), "x", node_grid::uniform(64)))
+      total += m.mass;
     EXPECT_TRUE(contains(total, exact(1.0)));
     EXPECT_LT(total.width(), 1e-12);
   }
@@ -127,9 +130,9 @@ TEST(RefineCommon, SplitsOffTheCommonPart) {
   const int n = 32;
   const exact h = q(1, n);
   const density_integral f(parsed("2*x"), "x"), g(parsed("2-2*y"), "y");
-  const std::vector<hat_moments> mf = hat_moments_of(parsed("2*x"), "x", n);
-  const std::vector<hat_moments> mg = hat_moments_of(parsed("2-2*y"), "y", n);
-  const common_split split = split_common(f, g, mf, mg, n);
+  const std::vector<hat_moments> mf = hat_moments_of(parsed("2*x"), "x", node_grid::uniform(n));
+  const std::vector<hat_moments> mg = hat_moments_of(parsed("2-2*y"), "y", node_grid::uniform(n));
+  const common_split split = split_common(f, g, mf, mg, node_grid::uniform(n));
   EXPECT_TRUE(contains(split.moved, q(1, 2)));
   EXPECT_LT(split.moved.width(), 1e-5);
   ASSERT_EQ(split.x.size(), static_cast<std::size_t>(n + 1));
@@ -272,7 +275,8 @@ TEST(RefineDual, BoundsTheViolationAtSamplePoints) {
     };
     const double shift = c.scale * 0.01 - largest_gap([](double, double, double) {});
     for (double& p : psi) p += shift;
-    const std::vector<double> v = dual_violation(cost, phi, psi, 1e-6, 3);
+    const std::vector<double> v =
+        dual_violation(cost, phi, psi, node_grid::uniform(n), node_grid::uniform(n), 1e-6, 3);
     ASSERT_EQ(v.size(), static_cast<std::size_t>(n));
     const double largest = largest_gap([&](double x, double y, double gap) {
       EXPECT_LE(gap, v[static_cast<std::size_t>(x * n)] + c.scale * 1e-12)
@@ -291,7 +295,9 @@ TEST(RefineDual, FeasiblePotentialsNeedNoCorrection) {
   for (const char* text : {"(x-y)^2", "sqrt(sqrt(sqr(x-y)))", "sqr(x-y)+x*y"}) {
     SCOPED_TRACE(text);
     const std::vector<double> zero(n + 1, 0.0);
-    const std::vector<double> v = dual_violation(refine_cost(parsed(text)), zero, zero, 1e-9, 2);
+    const std::vector<double> v =
+        dual_violation(refine_cost(parsed(text)), zero, zero, node_grid::uniform(n),
+                       node_grid::uniform(n), 1e-9, 2);
     for (double e : v) EXPECT_LE(e, 1e-9);
   }
 }
@@ -303,7 +309,9 @@ TEST(RefineDual, ResultDoesNotDependOnThreads) {
     phi[k] = 0.1 * std::cos(static_cast<double>(k));
     psi[k] = -0.1 * std::sin(static_cast<double>(k) / 3);
   }
-  EXPECT_EQ(dual_violation(cost, phi, psi, 1e-7, 1), dual_violation(cost, phi, psi, 1e-7, 4));
+  const node_grid grid = node_grid::uniform(64);
+  EXPECT_EQ(dual_violation(cost, phi, psi, grid, grid, 1e-7, 1),
+            dual_violation(cost, phi, psi, grid, grid, 1e-7, 4));
 }
 
 // ---------------------------------------------------------------------------
@@ -371,6 +379,16 @@ TEST(RefineBounds, EnclosesExactValuesOfKinks) {
       // (1/2) int t^(1/4) dt = 2/5. The coupling that keeps the common part in
       // place reaches 1e-5 within 1024 cells (the product of the hats did not).
       {"concave, common part", "2*x", "2-2*y", "sqrt(sqrt(sqr(x-y)))", q(2, 5), 1e-5, 1024},
+      // Blocks of length 1/10 swapped in pairs move every point by exactly 1/10,
+      // where (x - y)^2 - 1/100 vanishes: the cost is 0, and the plan runs along the
+      // kinks x - y = +-1/10. Grids of 60 2^k cells put them through the nodes (on
+      // grids of 64 2^k cells the width was still 1.7e-5 at 8192 cells).
+      {"along x - y = 1/10 at no cost", "1", "1", "sqrt(sqr((x-y)^2-0.01))", exact(0.0), 1e-6,
+       1024},
+      // Grids that follow the kinks y = 1 - x and y = x^2 (the first case's value,
+      // and the second's) reach 1e-6 within 1024 cells.
+      {"|x + y - 1| on fitted grids", "1", driver, "sqrt(sqr(x+y-1))", q(1, 8), 1e-6, 1024},
+      {"|x^2 - y| on fitted grids", "1", "2*y", "sqrt(sqr(x^2-y))", q(1, 3), 1e-6, 1024},
   };
   for (const kink_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -435,6 +453,26 @@ TEST(RefineBounds, OverlapsTheGridWhereNoClosedFormIsKnown) {
         << ", " << g.value.sup() << "]";
     EXPECT_LT(r.value.width(), g.value.width() / 100);
     EXPECT_LE(r.value.width(), 2e-5);
+  }
+}
+
+TEST(RefineBounds, FollowsKinksThatThePlanRunsAlong) {
+  // About a quarter to a half of the mass moves along the kinks x - y = +-0.3 and
+  // xy = 0.2 here; with nodes on them (an aligned uniform grid, grids that follow
+  // the hyperbola) both bounds are of second order and 1e-5 is reached within
+  // 1024 cells (8192 cells gave 3.3e-5 and 1.7e-5 before).
+  for (const char* cost : {"sqrt(sqr((x-y)^2-0.09))", "sqrt(sqr(x*y-0.2))"}) {
+    SCOPED_TRACE(cost);
+    const transport_problem problem = load("1", "(3/2)*(-(y^2)+1)", cost);
+    progress_bar quiet(nullptr);
+    const transport_bounds r = refine_bounds(problem, 1e-5, quiet, 1024);
+    lp_outcome written;
+    const transport_bounds g = grid_bounds(problem, 200, "", written, quiet);
+    EXPECT_FALSE(r.value.intersect(g.value).isEmpty())
+        << "refine [" << r.value.inf() << ", " << r.value.sup() << "] grid [" << g.value.inf()
+        << ", " << g.value.sup() << "]";
+    EXPECT_LE(r.value.width(), 1e-5);
+    EXPECT_EQ(r.note.find("above the tolerance"), std::string::npos) << r.note;
   }
 }
 
