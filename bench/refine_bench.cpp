@@ -19,9 +19,11 @@ namespace {
 const char* const kCosts[] = {"sin(3*(x-y))", "sqrt(sqrt(sqr(x-y)))", "-((x-y)^2)"};
 
 // Kinks along curves that no coupling proof covers: two where the plan crosses the
-// kink, two where it runs along it (first order there).
+// kink, two where it runs along it (nodes put on the kink: a uniform grid aligned
+// with x - y = +-0.3, grids that follow xy = 0.2), and two kinks at once.
 const char* const kKinks[] = {"sqrt(sqr(sqrt(sqr(x-y))-0.3))", "sqrt(sqr(cos(5*x)-y))",
-                              "sqrt(sqr((x-y)^2-0.09))", "sqrt(sqr(x*y-0.2))"};
+                              "sqrt(sqr((x-y)^2-0.09))", "sqrt(sqr(x*y-0.2))",
+                              "sqrt(sqr(x-y))+sqrt(sqr(x+y-1))"};
 
 transport_problem problem_with(benchmark::State& state, const char* cost) {
   problem_texts texts;
@@ -65,7 +67,7 @@ void BM_RefineKink(benchmark::State& state) {
   state.counters["width"] = width;
   state.counters["cells"] = cells;
 }
-BENCHMARK(BM_RefineKink)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefineKink)->DenseRange(0, 4)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_GridNextToRefine(benchmark::State& state) {
   const transport_problem problem = problem_for(state);

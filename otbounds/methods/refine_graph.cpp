@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "otbounds/methods/hat_slices.h"
 #include "otbounds/proofs/bounded.h"
 
 namespace otbounds {
@@ -48,23 +49,19 @@ double sup_on_graph(const refine_cost& cost, const interval& x, const interval& 
 
 }  // namespace
 
-cell_floors::cell_floors(const density_range& f, const node_grid& grid) : grid_(grid) {
+cell_floors::cell_floors(const density_range& f, const node_grid& grid) {
   low_.resize(grid.cells() * kPieces);
+  pieces_.resize(grid.cells() * kPieces);
   for (std::size_t k = 0; k < grid.cells(); ++k) {
-    for (int p = 0; p < kPieces; ++p) {
-      const interval s = piece(k, p);
-      low_[k * kPieces + static_cast<std::size_t>(p)] =
-          std::max(lower_end(f(s.inf(), s.sup())), 0.0);
+    // Cell k is the right side of hat k: the same cuts as that hat's slices.
+    const std::vector<hat_slice> slices = hat_slices(grid, k, static_cast<int>(kPieces));
+    const std::size_t right = slices.size() - kPieces;
+    for (std::size_t p = 0; p < kPieces; ++p) {
+      const hat_slice& s = slices[right + p];
+      pieces_[k * kPieces + p] = interval(s.lo, s.hi);
+      low_[k * kPieces + p] = std::max(lower_end(f(s.lo, s.hi)), 0.0);
     }
   }
-}
-
-interval cell_floors::piece(std::size_t k, int p) const {
-  const double a = grid_[k], b = grid_[k + 1];
-  const auto at = [&](int q) {
-    return q == 0 ? a : q == kPieces ? b : std::clamp(a + (b - a) * q / kPieces, a, b);
-  };
-  return interval(at(p), at(p + 1));
 }
 
 double graph_coupling_bound(const refine_cost& cost, const graph_pair& p, bool increasing) {
@@ -75,8 +72,11 @@ double graph_coupling_bound(const refine_cost& cost, const graph_pair& p, bool i
   const double w_hi = upper_end(p.wi), v_hi = upper_end(p.vj);
   if (!(w_hi > 0.0 && v_hi > 0.0 && w_hi < kInfinity && v_hi < kInfinity)) return whole;
   interval sum(0.0);
-  // The halves of hat i: the cell to the left of x_i (the hat rises) and the one to
-  // its right (it falls).
+  // The slices of hat i's support with the hat's integral over each: those of the
+  // cell to the left of x_i first (where there is one), then those to its right,
+  // cut as cell_floors cuts each cell.
+  const std::vector<hat_slice> slices =
+      hat_slices(p.xs, p.i, static_cast<int>(cell_floors::kPieces));
   for (const bool left : {true, false}) {
     if (left ? p.i == 0 : p.i == p.xs.cells()) continue;
     const std::size_t cx = left ? p.i - 1 : p.i;
@@ -93,21 +93,17 @@ double graph_coupling_bound(const refine_cost& cost, const graph_pair& p, bool i
       const interval t = (x - interval(a)) * ratio;
       return (increasing ? interval(c) + t : interval(d) - t).intersect(interval(c, d));
     };
-    const interval y_cell(c, d);
-    for (int q = 0; q < cell_floors::kPieces; ++q) {
+    for (std::size_t q = 0; q < cell_floors::kPieces; ++q) {
       const interval x = p.fx.piece(cx, q);
       const interval y = image(x);
       if (y.isEmpty()) continue;
       double g_floor = kInfinity;
-      for (int r = 0; r < cell_floors::kPieces; ++r) {
+      for (std::size_t r = 0; r < cell_floors::kPieces; ++r) {
         if (!p.fy.piece(cy, r).intersect(y).isEmpty()) g_floor = std::min(g_floor, p.fy.at(cy, r));
       }
       if (!(g_floor < kInfinity)) continue;
-      // The hat's integral over the piece [u0, u1] of the cell [a, b].
-      const interval u0(x.inf()), u1(x.sup());
-      const interval hat_mass =
-          left ? (power(u1 - interval(a), 2) - power(u0 - interval(a), 2)) / (interval(2.0) * lx)
-               : (power(interval(b) - u0, 2) - power(interval(b) - u1, 2)) / (interval(2.0) * lx);
+      const std::size_t first = left || p.i == 0 ? 0 : cell_floors::kPieces;
+      const interval hat_mass = slices[first + q].weight;
       const interval density = interval(
           std::min(lower_end(interval(p.fx.at(cx, q)) / interval(w_hi)),
                    lower_end(interval(g_floor) * interval(lower_end(ratio)) / interval(v_hi))));

@@ -16,20 +16,21 @@
 
 namespace otbounds {
 
-// Lower ends of a density on equal pieces of every cell of a grid.
+// Lower ends of a density on equal pieces of every cell of a grid, cut as the
+// hats' slices are (hat_slices.h).
 class cell_floors {
  public:
-  static constexpr int kPieces = 8;
+  static constexpr std::size_t kPieces = 8;
   // Evaluates f (not safe to share with other threads while it runs).
   cell_floors(const density_range& f, const node_grid& grid);
   // At most f on piece p of cell k, at least 0.
-  double at(std::size_t k, int p) const { return low_[k * kPieces + static_cast<std::size_t>(p)]; }
-  // Piece p of cell k: [lo, hi] with lo, hi doubles inside the cell.
-  interval piece(std::size_t k, int p) const;
+  double at(std::size_t k, std::size_t p) const { return low_[k * kPieces + p]; }
+  // Piece p of cell k.
+  const interval& piece(std::size_t k, std::size_t p) const { return pieces_[k * kPieces + p]; }
 
  private:
-  const node_grid& grid_;
   std::vector<double> low_;
+  std::vector<interval> pieces_;
 };
 
 // What one pair of hats is made of: hat i of the grid xs (density floors fx,

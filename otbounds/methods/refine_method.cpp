@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "lp/detail/network_simplex.h"
+#include "otbounds/methods/hat_slices.h"
 #include "otbounds/methods/margin_repair.h"
 #include "otbounds/methods/node_grid.h"
 #include "otbounds/methods/phase_clock.h"
@@ -104,26 +105,12 @@ double shared_fraction(const density_integral& f, const density_integral& g, con
   const double wf = upper_end(mf.mass), wg = upper_end(mg.mass);
   if (!(wf > 0.0 && wg > 0.0) || !std::isfinite(wf) || !std::isfinite(wg)) return 0.0;
   interval sum(0.0);
-  for (const bool left : {true, false}) {
-    if (left ? k == 0 : k == grid.cells()) continue;
-    const std::size_t cell = left ? k - 1 : k;
-    const double a = grid[cell], b = grid[cell + 1];
-    const interval length = grid.length(cell);
-    for (int p = 0; p < kSharedPieces; ++p) {
-      const double u0 = p == 0 ? a : std::clamp(a + (b - a) * p / kSharedPieces, a, b);
-      const double u1 =
-          p + 1 == kSharedPieces ? b : std::clamp(a + (b - a) * (p + 1) / kSharedPieces, a, b);
-      const double low_f = std::max(lower_end(f.range(u0, u1)), 0.0);
-      const double low_g = std::max(lower_end(g.range(u0, u1)), 0.0);
-      const interval density = interval(std::min(lower_end(interval(low_f) / interval(wf)),
-                                                 lower_end(interval(low_g) / interval(wg))));
-      // The hat is linear on the cell, 1 at x_k: its integral over [u0, u1] is the
-      // piece's length times its value at the piece's centre.
-      const interval centre = (interval(u0) + interval(u1)) / interval(2.0);
-      const interval hat_mid =
-          left ? (centre - interval(a)) / length : (interval(b) - centre) / length;
-      sum += (interval(u1) - interval(u0)) * hat_mid * density;
-    }
+  for (const hat_slice& s : hat_slices(grid, k, kSharedPieces)) {
+    const double low_f = std::max(lower_end(f.range(s.lo, s.hi)), 0.0);
+    const double low_g = std::max(lower_end(g.range(s.lo, s.hi)), 0.0);
+    const interval density = interval(std::min(lower_end(interval(low_f) / interval(wf)),
+                                               lower_end(interval(low_g) / interval(wg))));
+    sum += s.weight * density;
   }
   return std::clamp(lower_end(sum), 0.0, 1.0);
 }
@@ -515,8 +502,8 @@ transport_bounds refine_bounds(const transport_problem& problem, double tol,
   } else if (!(best.width() <= tol)) {
     char width_text[32];
     std::snprintf(width_text, sizeof width_text, "%.2g", best.width());
-    result.note +=
-        std::string("; stopped above the tolerance: width ") + width_text + " on the largest grid";
+    result.note += std::string("; stopped above the tolerance: width ") + width_text +
+                   (out_of_time ? "" : " on the largest grid");
   }
   return result;
 }
