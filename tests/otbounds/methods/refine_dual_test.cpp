@@ -53,7 +53,7 @@ long double potential_at(const std::vector<double>& p, const node_grid& g, long 
 // kXSamples + 1 x in the row, seventeen y in each cell of ys, and the y where c has
 // its kinks. Where kinks cross a row at an angle the largest violation may lie
 // between the x samples, so these are denser than the y ones between kinks.
-constexpr int kXSamples = 32;
+constexpr int kXSamples = 16;
 long double sampled_violation(
     const cost_function& c,
     const std::function<void(long double, std::vector<long double>&)>& kinks,

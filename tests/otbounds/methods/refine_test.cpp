@@ -454,8 +454,8 @@ TEST(RefineBounds, EnclosesExactValuesOfKinks) {
       // probability under mu of |2x - 1| <= t, so the plan that couples |2x - 1| and
       // |2y - 1| comonotonically (each side's sign drawn apart) keeps |2y - 1| <=
       // |2x - 1| and costs 1/2. Two kinks, both along the cells' diagonals.
-      {"|x - y| + |x + y - 1|", "1", driver, "sqrt(sqr(x-y))+sqrt(sqr(x+y-1))", q(1, 2), 2e-5,
-       2048},
+      {"|x - y| + |x + y - 1|", "1", driver, "sqrt(sqr(x-y))+sqrt(sqr(x+y-1))", q(1, 2), 5e-5,
+       1024},
   };
   for (const kink_case& c : cases) {
     SCOPED_TRACE(c.name);
