@@ -1,5 +1,6 @@
 #include "otbounds/methods/refine_cost.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -7,6 +8,7 @@
 #include "domain/domain.h"
 #include "expression/detail/tree.h"
 #include "expression/node_kinds.h"
+#include "otbounds/proofs/bounded.h"
 #include "otbounds/proofs/cost_rewriting.h"
 
 using namespace expression_detail;
@@ -133,27 +135,60 @@ refine_cost::refine_cost(const expression& cost) {
     parts_.emplace_back(part, std::vector<std::string>{"x", "y"});
   difference_only_ = difference_only(cost.tree);
   const std::vector<int> kinks = absolute_values(cost);
-  if (kinks.size() == 1) kink_sign_ = monotone_in(cost.tree, kinks.front());
-  if (kink_sign_ != 0) {
-    const std::vector<std::string> names{"x", "y"};
-    std::vector<expression> first;  // c+_x, c+_y, c-_x, c-_y, compiled after the others
-    for (const int sign : {1, -1}) {
-      expression branch_cost = branch(cost, kinks, {sign});
-      expression dx = branch_cost.derive("x");
-      expression dy = branch_cost.derive("y");
-      branch_parts_.emplace_back(branch_cost, names);
-      branch_parts_.emplace_back(dx.tree.empty() ? expression() : dx.derive("x"), names);
-      branch_parts_.emplace_back(dy.tree.empty() ? expression() : dy.derive("y"), names);
-      first.push_back(dx);
-      first.push_back(dy);
-    }
-    for (const expression& d : first) branch_parts_.emplace_back(d, names);
+  if (!kinks.empty() && kinks.size() <= static_cast<std::size_t>(kMaxKinks)) {
+    for (const int at : kinks) kink_signs_.push_back(monotone_in(cost.tree, at));
+    if (std::find(kink_signs_.begin(), kink_signs_.end(), 0) != kink_signs_.end())
+      kink_signs_.clear();
+  }
+  const std::vector<std::string> names{"x", "y"};
+  for (std::size_t k = 0; k < kink_signs_.size(); ++k)
+    arguments_.emplace_back(absolute_value_operand(cost, kinks[k]), names);
+  // Pattern p's parts, in the order of branch_part, start at 5 p.
+  const unsigned patterns = kink_signs_.empty() ? 0u : 1u << kink_signs_.size();
+  for (unsigned p = 0; p < patterns; ++p) {
+    std::vector<int> signs;
+    for (std::size_t k = 0; k < kink_signs_.size(); ++k) signs.push_back((p >> k) & 1u ? -1 : 1);
+    expression value = branch(cost, kinks, signs);
+    expression dx = value.derive("x");
+    expression dy = value.derive("y");
+    branch_parts_.emplace_back(value, names);
+    branch_parts_.emplace_back(dx, names);
+    branch_parts_.emplace_back(dy, names);
+    branch_parts_.emplace_back(dx.tree.empty() ? expression() : dx.derive("x"), names);
+    branch_parts_.emplace_back(dy.tree.empty() ? expression() : dy.derive("y"), names);
   }
 }
 
-interval refine_cost::branch_at(branch_part part, const interval& x, const interval& y) const {
+interval refine_cost::kink_argument(int k, const interval& x, const interval& y) const {
   const interval xy[] = {x, y};
-  return branch_parts_[static_cast<std::size_t>(part)](xy);
+  return arguments_[static_cast<std::size_t>(k)](xy);
+}
+
+interval refine_cost::pattern_at(unsigned pattern, branch_part part, const interval& x,
+                                 const interval& y) const {
+  const interval xy[] = {x, y};
+  return branch_parts_[5 * pattern + static_cast<std::size_t>(part)](xy);
+}
+
+bool refine_cost::patterns_over(const interval& x, const interval& y, unsigned& pattern,
+                                int& free) const {
+  pattern = 0;
+  free = -1;
+  if (kinks() == 1) {
+    free = 0;
+    return true;
+  }
+  for (int k = 0; k < kinks(); ++k) {
+    const interval g = kink_argument(k, x, y);
+    if (bounded(g) && g.inf() >= 0.0) continue;
+    if (bounded(g) && g.sup() <= 0.0) {
+      pattern |= 1u << k;
+      continue;
+    }
+    if (free >= 0) return false;
+    free = k;
+  }
+  return true;
 }
 
 interval refine_cost::at(cost_part part, const interval& x, const interval& y) const {

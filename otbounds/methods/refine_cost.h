@@ -13,20 +13,8 @@ namespace otbounds {
 
 enum class cost_part { value, dx, dy, dxx, dxy, dyy, dxxx, dxxy, dxyy, dyyy };
 
-// For a cost with one absolute value |g|: the branches c+ and c- (the cost with
-// |g| replaced by g and by -g) and their first and second derivatives.
-enum class branch_part {
-  plus,
-  plus_xx,
-  plus_yy,
-  minus,
-  minus_xx,
-  minus_yy,
-  plus_x,
-  plus_y,
-  minus_x,
-  minus_y
-};
+// The parts of a branch of a cost with absolute values (refine_cost::pattern_at).
+enum class branch_part { value, dx, dy, dxx, dyy };
 
 class refine_cost {
  public:
@@ -45,23 +33,45 @@ class refine_cost {
   // and in particular c(t, t) = c(0, 0) for every t.
   bool of_difference_only() const { return difference_only_; }
 
-  // +1 or -1 when the cost has exactly one absolute value |g| (written
-  // sqrt(sqr(g))) and the cost is, at every point of the square, a nondecreasing
-  // (+1) or nonincreasing (-1) function of that node's value: every node on the
-  // path from the root to it is a sum, a difference, a negation, or a product or
-  // quotient (|g| in the numerator) by a part proved of one sign on the square.
-  // Then c = max(c+, c-) (+1) or min(c+, c-) (-1), with c+ and c- the branches
-  // (branch_part). 0 otherwise.
-  int kink_sign() const { return kink_sign_; }
-  // Encloses a branch or its second derivatives over x X y, as at() does for the
-  // cost; only when kink_sign() is not 0.
-  interval branch_at(branch_part part, const interval& x, const interval& y) const;
+  // The absolute values |g_0|, ..., |g_K-1| (written sqrt(sqr(g))) that the
+  // branches follow: K = kinks() when the cost holds K <= kMaxKinks of them and is,
+  // at every point of the square, a nondecreasing (kink_sign(k) = +1) or
+  // nonincreasing (-1) function of each node's value, the others held: every node
+  // on the path from the root to it is a sum, a difference, a negation, or a
+  // product or quotient (|g_k| in the numerator) by a part proved of one sign on
+  // the square. No such path passes through another absolute value, so the g_k
+  // hold none. 0 otherwise.
+  static constexpr int kMaxKinks = 4;
+  int kinks() const { return static_cast<int>(kink_signs_.size()); }
+  int kink_sign(int k) const { return kink_signs_[static_cast<std::size_t>(k)]; }
+  // kink_sign(0) when the cost has one such absolute value, 0 otherwise.
+  int kink_sign() const { return kinks() == 1 ? kink_signs_.front() : 0; }
+  // Encloses g_k over x X y, as at() does for the cost.
+  interval kink_argument(int k, const interval& x, const interval& y) const;
+  // Encloses a part of the branch of a sign pattern over x X y, as at() does for
+  // the cost: the cost with each |g_k| replaced by -g_k where bit k of pattern is
+  // set, by g_k where it is clear (pattern < 2^kinks()). Wherever every g_k has
+  // the sign its bit gives (or is 0), the branch equals the cost. With one kink,
+  // c = max(c+, c-) (kink_sign() = +1) or min(c+, c-) (-1), c+ pattern 0 and c-
+  // pattern 1; with several, the same holds for kink k between the two patterns
+  // that differ in bit k, wherever the other g_m have the signs of their bits.
+  interval pattern_at(unsigned pattern, branch_part part, const interval& x,
+                      const interval& y) const;
+  // The patterns whose branches bound the cost over x X y, when kinks() > 0:
+  // writes into pattern the signs of the g_k proved over the box, and into free
+  // the one kink whose sign is not proved (its bit clear), -1 when all are. With
+  // one kink that kink is always free and its g is not evaluated: the pair of
+  // branches bounds the cost on any box. False when two or more signs are not
+  // proved: then no branch equals the cost near the box's kinks.
+  bool patterns_over(const interval& x, const interval& y, unsigned& pattern, int& free) const;
 
  private:
   std::vector<domain_detail::compiled_expression> parts_;  // indexed by cost_part, over (x, y)
   bool difference_only_ = false;
-  int kink_sign_ = 0;
-  std::vector<domain_detail::compiled_expression> branch_parts_;  // by branch_part
+  std::vector<int> kink_signs_;
+  std::vector<domain_detail::compiled_expression> arguments_;  // g_k, by kink
+  // By pattern, then by branch_part.
+  std::vector<domain_detail::compiled_expression> branch_parts_;
 };
 
 }  // namespace otbounds

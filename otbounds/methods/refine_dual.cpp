@@ -154,7 +154,7 @@ class cell_search {
                     dw * dw * eighth * interval(std::max(cyy, 0.0)));
       b = std::min(b, second);
     }
-    if (s_.cost.kink_sign() != 0) b = std::min(b, below_branches(i, j, u0, u1, w0, w1));
+    if (s_.cost.kinks() > 0) b = std::min(b, below_branches(i, j, u0, u1, w0, w1));
     const bool settled = s_.settled(i, b);
     if (settled || depth >= kMaxDepth) return b;
     double worst = cell(i, j, u0, um, w0, wm, depth + 1);
@@ -164,38 +164,65 @@ class cell_search {
   }
 
  private:
-  // For a cost with one kink, c = max(c+, c-) or min(c+, c-) (refine_cost's
-  // kink_sign), c+ and c- smooth where g is. For the max, c >= l c+ + (1 - l) c- for
-  // every l in [0, 1], so A - c <= A - (l c+ + (1 - l) c-), a smooth function to
-  // which the corner bound of second order applies; the least over a few l is kept
-  // (where A and the branches are affine on the sub-box, the least over l of the
-  // largest corner value is the largest value of A - c, by the minimax theorem).
-  // For the min, A - c = max(A - c+, A - c-), each bounded so.
+  // For a cost with kinks |g_k| (refine_cost's kinks), c equals on the sub-box the
+  // branch of the pattern of the signs proved there when every sign is; then A - c
+  // is smooth and the corner bound of second order applies to it. When one kink k
+  // is left (at every point of the sub-box the others have their proved signs),
+  // c = max(c+, c-) or min(c+, c-) (kink_sign(k)), c+ and c- the branches with g_k
+  // and with -g_k in its place, smooth where g is. For the max, c >= l c+ +
+  // (1 - l) c- for every l in [0, 1], so A - c <= A - (l c+ + (1 - l) c-), a
+  // smooth function to which the corner bound applies; the least over a few l is
+  // kept (where A and the branches are affine on the sub-box, the least over l of
+  // the largest corner value is the largest value of A - c, by the minimax
+  // theorem). For the min, A - c = max(A - c+, A - c-), each bounded so. With two
+  // or more kinks left no bound is claimed here.
   double below_branches(std::size_t i, std::size_t j, double u0, double u1, double w0, double w1) {
     const interval x(u0, u1), y(w0, w1);
+    unsigned pattern = 0;
+    int free = -1;
+    if (!s_.cost.patterns_over(x, y, pattern, free)) return kInfinity;
+    const interval du = interval(u1) - interval(u0);
+    const interval dw = interval(w1) - interval(w0);
+    const interval eighth(0.125);
+    if (free < 0) {
+      const interval bxx = s_.cost.pattern_at(pattern, branch_part::dxx, x, y);
+      const interval byy = s_.cost.pattern_at(pattern, branch_part::dyy, x, y);
+      if (!bounded(bxx) || !bounded(byy) ||
+          !bounded(s_.cost.pattern_at(pattern, branch_part::value, x, y)))
+        return kInfinity;
+      double corner = -kInfinity;
+      for (double u : {u0, u1}) {
+        for (double w : {w0, w1}) {
+          const interval a = s_.phi_at(i, u) + s_.psi_at(j, w);
+          corner = std::max(corner, upper_end(a - s_.cost.pattern_at(pattern, branch_part::value,
+                                                                     interval(u), interval(w))));
+        }
+      }
+      return upper_end(interval(corner) + du * du * eighth * interval(std::max(bxx.sup(), 0.0)) +
+                       dw * dw * eighth * interval(std::max(byy.sup(), 0.0)));
+    }
+    const unsigned plus_pattern = pattern, minus_pattern = pattern | 1u << free;
     interval curvature[4];  // c+_xx, c+_yy, c-_xx, c-_yy over the sub-box
-    const branch_part parts[4] = {branch_part::plus_xx, branch_part::plus_yy, branch_part::minus_xx,
-                                  branch_part::minus_yy};
+    const unsigned of[4] = {plus_pattern, plus_pattern, minus_pattern, minus_pattern};
+    const branch_part parts[4] = {branch_part::dxx, branch_part::dyy, branch_part::dxx,
+                                  branch_part::dyy};
     for (int k = 0; k < 4; ++k) {
-      curvature[k] = s_.cost.branch_at(parts[k], x, y);
+      curvature[k] = s_.cost.pattern_at(of[k], parts[k], x, y);
       if (!bounded(curvature[k])) return kInfinity;
     }
-    if (!bounded(s_.cost.branch_at(branch_part::plus, x, y)) ||
-        !bounded(s_.cost.branch_at(branch_part::minus, x, y)))
+    if (!bounded(s_.cost.pattern_at(plus_pattern, branch_part::value, x, y)) ||
+        !bounded(s_.cost.pattern_at(minus_pattern, branch_part::value, x, y)))
       return kInfinity;
     interval a[4], plus[4], minus[4];
     int k = 0;
     for (double u : {u0, u1}) {
       for (double w : {w0, w1}) {
         a[k] = s_.phi_at(i, u) + s_.psi_at(j, w);
-        plus[k] = s_.cost.branch_at(branch_part::plus, interval(u), interval(w));
-        minus[k] = s_.cost.branch_at(branch_part::minus, interval(u), interval(w));
+        plus[k] = s_.cost.pattern_at(plus_pattern, branch_part::value, interval(u), interval(w));
+        minus[k] = s_.cost.pattern_at(minus_pattern, branch_part::value, interval(u), interval(w));
         ++k;
       }
     }
-    const interval du = interval(u1) - interval(u0);
-    const interval dw = interval(w1) - interval(w0);
-    const interval eighth(0.125);
     // The bound of A - (l c+ + (1 - l) c-).
     const auto bound = [&](double l) {
       const interval lp(l), lm = interval(1.0) - interval(l);
@@ -208,7 +235,7 @@ class cell_search {
       return upper_end(interval(corner) + du * du * eighth * interval(std::max(gxx.sup(), 0.0)) +
                        dw * dw * eighth * interval(std::max(gyy.sup(), 0.0)));
     };
-    if (s_.cost.kink_sign() < 0) return std::max(bound(1.0), bound(0.0));
+    if (s_.cost.kink_sign(free) < 0) return std::max(bound(1.0), bound(0.0));
     // The largest corner value is a convex piecewise-linear function of l; its
     // least is at an end of [0, 1] or where two corners' lines cross.
     double best = std::min(bound(0.0), bound(1.0));

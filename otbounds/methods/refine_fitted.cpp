@@ -18,7 +18,8 @@ constexpr double kSnap = 1e-9;  // a curve's end this near an edge is on it
 // throughout) when the cost is a monotone function of |g|.
 double kink_value(const refine_cost& cost, double x, double y) {
   const interval xi(x), yi(y);
-  return (cost.branch_at(branch_part::plus, xi, yi) - cost.branch_at(branch_part::minus, xi, yi))
+  return (cost.pattern_at(0, branch_part::value, xi, yi) -
+          cost.pattern_at(1, branch_part::value, xi, yi))
       .mid();
 }
 

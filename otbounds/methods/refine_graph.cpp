@@ -25,24 +25,26 @@ double along(const interval& at_mid, const interval& bx, const interval& by, con
 }
 
 // sup over the piece X of c(x, T(x)): the least of the box enclosure, the mean value
-// form of c, and, for a cost with one kink, that of its branches combined by the
-// kink's sign (c = max(c+, c-) or min(c+, c-)).
+// form of c, and, for a cost with kinks, that of the branch that equals c on X x Y
+// when the signs of all g_k are proved there, or of the two branches of the one
+// kink left, combined by its sign (c = max(c+, c-) or min(c+, c-)).
 double sup_on_graph(const refine_cost& cost, const interval& x, const interval& y, double m,
                     const interval& tm, const interval& slope) {
   double best = top(cost.at(cost_part::value, x, y));
   best =
       std::min(best, along(cost.at(cost_part::value, interval(m), tm), cost.at(cost_part::dx, x, y),
                            cost.at(cost_part::dy, x, y), slope, x, m));
-  if (cost.kink_sign() != 0) {
-    const double plus = along(cost.branch_at(branch_part::plus, interval(m), tm),
-                              cost.branch_at(branch_part::plus_x, x, y),
-                              cost.branch_at(branch_part::plus_y, x, y), slope, x, m);
-    const double minus = along(cost.branch_at(branch_part::minus, interval(m), tm),
-                               cost.branch_at(branch_part::minus_x, x, y),
-                               cost.branch_at(branch_part::minus_y, x, y), slope, x, m);
-    best = std::min(best, cost.kink_sign() > 0 ? std::max(plus, minus) : std::min(plus, minus));
-  }
-  return best;
+  unsigned pattern = 0;
+  int free = -1;
+  if (cost.kinks() == 0 || !cost.patterns_over(x, y, pattern, free)) return best;
+  const auto branch = [&](unsigned p) {
+    return along(cost.pattern_at(p, branch_part::value, interval(m), tm),
+                 cost.pattern_at(p, branch_part::dx, x, y),
+                 cost.pattern_at(p, branch_part::dy, x, y), slope, x, m);
+  };
+  if (free < 0) return std::min(best, branch(pattern));
+  const double plus = branch(pattern), minus = branch(pattern | 1u << free);
+  return std::min(best, cost.kink_sign(free) > 0 ? std::max(plus, minus) : std::min(plus, minus));
 }
 
 }  // namespace

@@ -52,9 +52,9 @@ struct graph_pair {
 //   cost <= M + sum over pieces P of sigma(P) (sup_P c(x, T(x)) - M),
 // M = sup c over the pair's box, sigma(P) bounded below by the densities' floors.
 // sup_P c(x, T(x)) is bounded by the mean value form along the segment (of c, or of
-// the branches of a cost with one kink), so it is O(h^2) where T runs within O(h^2)
-// of a kink. +inf when M is unbounded. Halves missing on either side (hats at 0 or
-// 1) carry no common part.
+// the branches of a cost with kinks, where at most one kink's sign is unproved over
+// the piece), so it is O(h^2) where T runs within O(h^2) of a kink. +inf when M is unbounded.
+// Halves missing on either side (hats at 0 or 1) carry no common part.
 double graph_coupling_bound(const refine_cost& cost, const graph_pair& p, bool increasing);
 
 }  // namespace otbounds

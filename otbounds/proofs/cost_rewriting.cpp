@@ -292,6 +292,11 @@ std::vector<int> absolute_values(const expression& e) {
   return at;
 }
 
+expression absolute_value_operand(const expression& e, int at) {
+  const Node& n = e.tree[static_cast<std::size_t>(at)];
+  return from_tree(e.tree, e.tree[static_cast<std::size_t>(n.left)].left);
+}
+
 expression branch(const expression& e, const std::vector<int>& at, const std::vector<int>& signs) {
   std::vector<int> sign_of(e.tree.size(), 0);
   for (std::size_t k = 0; k < at.size(); ++k) sign_of[static_cast<std::size_t>(at[k])] = signs[k];

@@ -50,6 +50,10 @@ bool as_coupled_terms(const expression& cost, std::vector<coupled_term>& terms,
 // defined: the only places where the language builds a kink out of smooth parts.
 std::vector<int> absolute_values(const expression& e);
 
+// The operand u of the node at = sqrt(sqr(u)) of e (an entry of
+// absolute_values(e)), as an expression of its own: its value is u's at every point.
+expression absolute_value_operand(const expression& e, int at);
+
 // e with each node at[i] (an entry of absolute_values(e)) replaced by its operand u
 // when signs[i] > 0, by -u when signs[i] < 0: on a set where each such u has the
 // sign given, the result equals e, and it has no kink of those nodes.

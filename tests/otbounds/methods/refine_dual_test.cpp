@@ -49,8 +49,11 @@ long double potential_at(const std::vector<double>& p, const node_grid& g, long 
   return p[k] + (static_cast<long double>(p[k + 1]) - p[k]) * t;
 }
 
-// The largest violation phi(x) + psi(y) - c(x, y) at sample points of row i: nine
-// x in the row, seventeen y in each cell of ys, and the y where c has its kink.
+// The largest violation phi(x) + psi(y) - c(x, y) at sample points of row i:
+// kXSamples + 1 x in the row, seventeen y in each cell of ys, and the y where c has
+// its kinks. Where kinks cross a row at an angle the largest violation may lie
+// between the x samples, so these are denser than the y ones between kinks.
+constexpr int kXSamples = 16;
 long double sampled_violation(
     const cost_function& c,
     const std::function<void(long double, std::vector<long double>&)>& kinks,
@@ -58,11 +61,12 @@ long double sampled_violation(
     const node_grid& ys, std::size_t i) {
   long double largest = -1e300L;
   std::vector<long double> ys_kink;
-  for (int a = 0; a <= 8; ++a) {
-    const long double x = a == 8 ? static_cast<long double>(xs[i + 1])
-                                 : xs[i] + (static_cast<long double>(xs[i + 1]) - xs[i]) * a / 8;
-    const long double phi_x =
-        static_cast<long double>(phi[i]) + (static_cast<long double>(phi[i + 1]) - phi[i]) * a / 8;
+  for (int a = 0; a <= kXSamples; ++a) {
+    const long double x =
+        a == kXSamples ? static_cast<long double>(xs[i + 1])
+                       : xs[i] + (static_cast<long double>(xs[i + 1]) - xs[i]) * a / kXSamples;
+    const long double phi_x = static_cast<long double>(phi[i]) +
+                              (static_cast<long double>(phi[i + 1]) - phi[i]) * a / kXSamples;
     const auto visit = [&](long double y) {
       largest = std::max(largest, phi_x + potential_at(psi, ys, y) - c(x, y));
     };
@@ -105,6 +109,31 @@ const cost_case kCosts[] = {
     {"sqrt(sqr(x-y-0.3))+x^2+y^2",
      [](long double x, long double y) { return std::fabs(x - y - 0.3L) + x * x + y * y; },
      [](long double x, std::vector<long double>& out) { out.push_back(x - 0.3L); }},
+    // Several kinks: where all signs but one are proved the branches bound the cost.
+    {"sqrt(sqr(x-y))+sqrt(sqr(x+y-1))",
+     [](long double x, long double y) { return std::fabs(x - y) + std::fabs(x + y - 1); },
+     [](long double x, std::vector<long double>& out) {
+       out.push_back(x);
+       out.push_back(1 - x);
+     }},
+    {"sqrt(sqr(x-y))+sqrt(sqr(x+y-1))-sqrt(sqr(x*y-0.2))/2",
+     [](long double x, long double y) {
+       return std::fabs(x - y) + std::fabs(x + y - 1) - std::fabs(x * y - 0.2L) / 2;
+     },
+     [](long double x, std::vector<long double>& out) {
+       out.push_back(x);
+       out.push_back(1 - x);
+       if (x > 0) out.push_back(0.2L / x);
+     }},
+    // max(|x - y|, |x + y - 1|): the outer absolute value holds the inner ones, so
+    // no branch follows them, and the search falls back on the cost's own bounds.
+    {"(sqrt(sqr(x-y))+sqrt(sqr(x+y-1))+sqrt(sqr(sqrt(sqr(x-y))-sqrt(sqr(x+y-1)))))/2",
+     [](long double x, long double y) { return std::max(std::fabs(x - y), std::fabs(x + y - 1)); },
+     [](long double x, std::vector<long double>& out) {
+       out.push_back(x);
+       out.push_back(1 - x);
+       out.push_back(0.5L);
+     }},
 };
 
 struct grid_case {
@@ -170,11 +199,12 @@ TEST(RefineDualGrids, BoundsTheViolationOfEveryRow) {
 
 TEST(RefineDualGrids, SecondOrderWhereTheNodesLieOnTheKink) {
   // psi the c-transform of phi over the nodes: feasible at every pair of nodes and
-  // tight along x - y = 0.3, where the cost has its kink. With the nodes on that
-  // line (n a multiple of 10) every cell the kink crosses is cut along its
-  // diagonal, and between the nodes the potentials violate only through the
-  // cost's curvature: O(h^2), which the proof must find rather than the O(h) of a
-  // kink it cannot place. One cost of x - y alone, one searched by sub-boxes.
+  // tight along x - y = 0.3 for the costs with that kink. With the nodes on the
+  // kinks (n a multiple of 10 for x - y = 0.3; the diagonals and x = 1/2 for any
+  // even n) every cell a kink crosses is cut along its diagonal, and between the nodes the
+  // potentials violate only through the cost's curvature: O(h^2), which the proof must find rather
+  // than the O(h) of a kink it cannot place. One cost of x - y alone, the others searched by
+  // sub-boxes.
   const cost_case costs[] = {
       {"sqrt(sqr(x-y-0.3))+(x-y)^2",
        [](long double x, long double y) { return std::fabs(x - y - 0.3L) + (x - y) * (x - y); },
@@ -182,6 +212,21 @@ TEST(RefineDualGrids, SecondOrderWhereTheNodesLieOnTheKink) {
       {"sqrt(sqr(x-y-0.3))+x^2+y^2",
        [](long double x, long double y) { return std::fabs(x - y - 0.3L) + x * x + y * y; },
        [](long double x, std::vector<long double>& out) { out.push_back(x - 0.3L); }},
+      // Two and three kinks, along both diagonals of the cells and between them.
+      {"sqrt(sqr(x-y))+sqrt(sqr(x+y-1))+x^2",
+       [](long double x, long double y) { return std::fabs(x - y) + std::fabs(x + y - 1) + x * x; },
+       [](long double x, std::vector<long double>& out) {
+         out.push_back(x);
+         out.push_back(1 - x);
+       }},
+      {"sqrt(sqr(x-y))+sqrt(sqr(x+y-1))+sqrt(sqr(x-0.5))/2+y^2",
+       [](long double x, long double y) {
+         return std::fabs(x - y) + std::fabs(x + y - 1) + std::fabs(x - 0.5L) / 2 + y * y;
+       },
+       [](long double x, std::vector<long double>& out) {
+         out.push_back(x);
+         out.push_back(1 - x);
+       }},
   };
   for (const cost_case& cost : costs) {
     SCOPED_TRACE(cost.text);

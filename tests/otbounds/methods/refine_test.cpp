@@ -188,8 +188,8 @@ TEST(RefineCost, TellsHowTheCostFollowsItsOneKink) {
     for (double x : {0.0, 0.3, 0.71, 1.0}) {
       for (double y : {0.0, 0.25, 0.7, 1.0}) {
         const interval at = cost.at(cost_part::value, interval(x), interval(y));
-        const interval plus = cost.branch_at(branch_part::plus, interval(x), interval(y));
-        const interval minus = cost.branch_at(branch_part::minus, interval(x), interval(y));
+        const interval plus = cost.pattern_at(0, branch_part::value, interval(x), interval(y));
+        const interval minus = cost.pattern_at(1, branch_part::value, interval(x), interval(y));
         const interval expected =
             c.sign > 0
                 ? interval(std::max(plus.inf(), minus.inf()), std::max(plus.sup(), minus.sup()))
@@ -197,6 +197,66 @@ TEST(RefineCost, TellsHowTheCostFollowsItsOneKink) {
         EXPECT_FALSE(at.intersect(expected).isEmpty()) << x << " " << y;
       }
     }
+  }
+}
+
+TEST(RefineCost, FollowsSeveralKinksThroughTheBranchesOfTheirSigns) {
+  struct kinks_case {
+    const char* cost;
+    std::vector<int> signs;  // kink_sign(k); empty when no branch follows the kinks
+  };
+  const kinks_case cases[] = {
+      {"sqrt(sqr(x-y))+sqrt(sqr(x+y-1))", {1, 1}},
+      {"sqrt(sqr(x-y))-sqrt(sqr(x+y-1))/(2+x)+sqrt(sqr(x-0.5))", {1, -1, 1}},
+      {"(1+x)*sqrt(sqr(x*y-0.2))-sqrt(sqr(x-y))+sqrt(sqr(y-0.3))-sqrt(sqr(x-0.7))", {1, -1, 1, -1}},
+      // max(|x - y|, |x + y - 1|): the inner absolute values lie under the outer one.
+      {"(sqrt(sqr(x-y))+sqrt(sqr(x+y-1))+sqrt(sqr(sqrt(sqr(x-y))-sqrt(sqr(x+y-1)))))/2", {}},
+      {"sqrt(sqr(x-y))*sqrt(sqr(x+y-1))", {}},  // the factor of each may be 0
+      {"sqrt(sqr(x))+sqrt(sqr(y))+sqrt(sqr(x-y))+sqrt(sqr(x+y))+sqrt(sqr(x-0.5))", {}},  // five
+  };
+  for (const kinks_case& c : cases) {
+    SCOPED_TRACE(c.cost);
+    const refine_cost cost(parsed(c.cost));
+    ASSERT_EQ(cost.kinks(), static_cast<int>(c.signs.size()));
+    for (int k = 0; k < cost.kinks(); ++k)
+      EXPECT_EQ(cost.kink_sign(k), c.signs[static_cast<std::size_t>(k)]) << k;
+    if (cost.kinks() < 2) continue;
+    EXPECT_EQ(cost.kink_sign(), 0);
+    for (double x : {0.0, 0.3, 0.5, 0.71, 1.0}) {
+      for (double y : {0.0, 0.25, 0.5, 0.7, 1.0}) {
+        SCOPED_TRACE(testing::Message() << x << " " << y);
+        const interval xi(x), yi(y);
+        // At a point every sign is proved, and the branch of those signs is the cost.
+        unsigned pattern = 0;
+        int free = 0;
+        ASSERT_TRUE(cost.patterns_over(xi, yi, pattern, free));
+        ASSERT_EQ(free, -1);
+        const interval at = cost.at(cost_part::value, xi, yi);
+        EXPECT_FALSE(at.intersect(cost.pattern_at(pattern, branch_part::value, xi, yi)).isEmpty());
+        for (int k = 0; k < cost.kinks(); ++k) {
+          const interval g = cost.kink_argument(k, xi, yi);
+          EXPECT_EQ((pattern >> k) & 1u, g.inf() >= 0.0 ? 0u : 1u) << k;
+          // Flipping one bit gives the other branch of kink k, on the side of the
+          // cost that its sign says (c = max or min of the two).
+          const interval other = cost.pattern_at(pattern ^ (1u << k), branch_part::value, xi, yi);
+          if (cost.kink_sign(k) > 0) {
+            EXPECT_LE(other.inf(), at.sup()) << k;
+          } else {
+            EXPECT_GE(other.sup(), at.inf()) << k;
+          }
+        }
+      }
+    }
+    // Over a box that a kink crosses its sign is not proved; two kinks crossing
+    // leave no branch.
+    unsigned pattern = 0;
+    int free = 0;
+    EXPECT_FALSE(cost.patterns_over(interval(0.4, 0.6), interval(0.4, 0.6), pattern, free));
+    const interval x(0.8, 0.9), y(0.85, 0.95);  // x - y changes sign there, no other g does
+    ASSERT_TRUE(cost.patterns_over(x, y, pattern, free));
+    ASSERT_GE(free, 0);
+    const interval g = cost.kink_argument(free, x, y);
+    EXPECT_TRUE(g.inf() < 0.0 && g.sup() > 0.0);
   }
 }
 
@@ -389,6 +449,13 @@ TEST(RefineBounds, EnclosesExactValuesOfKinks) {
       // and the second's) reach 1e-6 within 1024 cells.
       {"|x + y - 1| on fitted grids", "1", driver, "sqrt(sqr(x+y-1))", q(1, 8), 1e-6, 1024},
       {"|x^2 - y| on fitted grids", "1", "2*y", "sqrt(sqr(x^2-y))", q(1, 3), 1e-6, 1024},
+      // |x - y| + |x + y - 1| = max(|2x - 1|, |2y - 1|) >= |2x - 1|, whose mean under
+      // mu is 1/2. Under nu, P(|2y - 1| <= t) = t (9 - t^2) / 8 >= t, the same
+      // probability under mu of |2x - 1| <= t, so the plan that couples |2x - 1| and
+      // |2y - 1| comonotonically (each side's sign drawn apart) keeps |2y - 1| <=
+      // |2x - 1| and costs 1/2. Two kinks, both along the cells' diagonals.
+      {"|x - y| + |x + y - 1|", "1", driver, "sqrt(sqr(x-y))+sqrt(sqr(x+y-1))", q(1, 2), 5e-5,
+       1024},
   };
   for (const kink_case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -118,6 +118,29 @@ TEST(OtboundsRewriting, BranchesReplaceAbsoluteValuesBySignedOperands) {
   }
 }
 
+// The operand of each absolute value, as an expression of its own (values by hand).
+TEST(OtboundsRewriting, AbsoluteValuesGiveTheirOperands) {
+  const struct {
+    const char* h;
+    std::vector<double> values;  // of each operand at t = 0.25, in the tree's order
+  } cases[] = {
+      {"sqrt(sqr(t))", {0.25}},
+      {"2*sqrt(sqr(t-1/2))+sqrt(sqr(t))^3", {-0.25, 0.25}},
+      {"sqrt(sqr(sqrt(sqr(t-1))-1/2))", {-0.75, 0.25}},  // inner, outer
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.h);
+    const expression h = parsed(c.h);
+    const std::vector<int> at = absolute_values(h);
+    ASSERT_EQ(at.size(), c.values.size());
+    for (std::size_t k = 0; k < at.size(); ++k) {
+      const expression u = absolute_value_operand(h, at[k]);
+      const interval v = value_at(u, 0.0, 0.0, 0.25);
+      EXPECT_TRUE(interval(c.values[k]).subset(v)) << u.text << ": " << v;
+    }
+  }
+}
+
 TEST(OtboundsRewriting, SmoothnessFailsWhereAFormulaHasAKinkOrIsUndefined) {
   const struct {
     const char* text;
