@@ -250,32 +250,53 @@ TEST(GraphCoupling, BoundsTheCostOfTheCouplingAlongTheMap) {
 }
 
 TEST(GraphCoupling, IsOfSecondOrderAlongAKinkThroughTheNodes) {
-  // The pair at x = 1/2 whose nodes lie on x - y = 3/10: the largest cost on its box
-  // is O(h), the mass that cannot follow the map O(h), the cost along it O(h^2).
-  const refine_cost cost(parsed("sqrt(sqr((x-y)^2-0.09))"));
+  // Pairs whose nodes lie on a kink that T follows: the largest cost on the box
+  // exceeds the cost at the nodes by O(h), the mass that cannot follow the map is
+  // O(h), and the cost along T is the cost at the nodes to O(h^2) once its integral
+  // over each piece is taken (not its largest value, O(h) above where the cost
+  // changes along T): the excess over c(x_i, y_j) falls by about 4 per halving.
+  struct order_case {
+    const char* cost;
+    int cells;    // of the coarser grid
+    double x, y;  // the pair's nodes
+    std::function<double(double, double)> at;
+  };
+  const order_case cases[] = {
+      // Along x - y = 3/10, where the cost vanishes.
+      {"sqrt(sqr((x-y)^2-0.09))", 120, 0.5, 0.2,
+       [](double x, double y) { return std::fabs((x - y) * (x - y) - 0.09); }},
+      // Along the diagonal of |x - y| + |x + y - 1|, where the cost is |2x - 1|.
+      {"sqrt(sqr(x-y))+sqrt(sqr(x+y-1))", 128, 0.25, 0.25,
+       [](double x, double y) { return std::fabs(x - y) + std::fabs(x + y - 1); }},
+  };
+  const density uniform = [](long double) { return 1.0L; };
+  const density falling = [](long double y) { return 1.5L * (1.0L - y * y); };
   const density_integral fx(parsed("1"), "x"), fy(parsed("(3/2)*(-(y^2)+1)"), "y");
-  double bounds[2];
-  for (int level = 0; level < 2; ++level) {
-    const int n = 60 << (level + 1);
-    const node_grid grid = node_grid::uniform(n);
-    const cell_floors lx(range_of(fx), grid), ly(range_of(fy), grid);
-    const std::size_t i = static_cast<std::size_t>(n / 2), j = static_cast<std::size_t>(n / 5);
-    const density uniform = [](long double) { return 1.0L; };
-    const density falling = [](long double y) { return 1.5L * (1.0L - y * y); };
-    const long double w = hat_mass(grid, i, uniform), v = hat_mass(grid, j, falling);
-    const graph_pair pair{
-        grid,
-        grid,
-        lx,
-        ly,
-        i,
-        j,
-        interval(static_cast<double>(w) * (1 - 1e-12), static_cast<double>(w) * (1 + 1e-12)),
-        interval(static_cast<double>(v) * (1 - 1e-12), static_cast<double>(v) * (1 + 1e-12))};
-    bounds[level] = graph_coupling_bound(cost, pair, true);
-    EXPECT_GE(bounds[level], 0.0);
+  for (const order_case& c : cases) {
+    SCOPED_TRACE(c.cost);
+    const refine_cost cost(parsed(c.cost));
+    double excess[2];
+    for (int level = 0; level < 2; ++level) {
+      const int n = c.cells << level;
+      const node_grid grid = node_grid::uniform(n);
+      const cell_floors lx(range_of(fx), grid), ly(range_of(fy), grid);
+      const std::size_t i = static_cast<std::size_t>(std::lround(c.x * n));
+      const std::size_t j = static_cast<std::size_t>(std::lround(c.y * n));
+      const long double w = hat_mass(grid, i, uniform), v = hat_mass(grid, j, falling);
+      const graph_pair pair{
+          grid,
+          grid,
+          lx,
+          ly,
+          i,
+          j,
+          interval(static_cast<double>(w) * (1 - 1e-12), static_cast<double>(w) * (1 + 1e-12)),
+          interval(static_cast<double>(v) * (1 - 1e-12), static_cast<double>(v) * (1 + 1e-12))};
+      excess[level] = graph_coupling_bound(cost, pair, true) - c.at(grid[i], grid[j]);
+      EXPECT_GE(excess[level], 0.0);
+    }
+    EXPECT_GT(excess[0] / excess[1], 3.0) << excess[0] << " " << excess[1];
   }
-  EXPECT_GT(bounds[0] / bounds[1], 3.0) << bounds[0] << " " << bounds[1];
 }
 
 }  // namespace

@@ -453,8 +453,11 @@ TEST(RefineBounds, EnclosesExactValuesOfKinks) {
       // mu is 1/2. Under nu, P(|2y - 1| <= t) = t (9 - t^2) / 8 >= t, the same
       // probability under mu of |2x - 1| <= t, so the plan that couples |2x - 1| and
       // |2y - 1| comonotonically (each side's sign drawn apart) keeps |2y - 1| <=
-      // |2x - 1| and costs 1/2. Two kinks, both along the cells' diagonals.
-      {"|x - y| + |x + y - 1|", "1", driver, "sqrt(sqr(x-y))+sqrt(sqr(x+y-1))", q(1, 2), 5e-5,
+      // |2x - 1| and costs 1/2. Two kinks, both along the cells' diagonals; along each
+      // the cost is the other term, |2x - 1|, so the coupling along the map is priced
+      // by its integral over each piece, not its largest value (which left the upper
+      // end of first order: 3.3e-5 at 1024 cells).
+      {"|x - y| + |x + y - 1|", "1", driver, "sqrt(sqr(x-y))+sqrt(sqr(x+y-1))", q(1, 2), 1e-5,
        1024},
   };
   for (const kink_case& c : cases) {
