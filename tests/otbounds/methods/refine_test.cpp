@@ -29,6 +29,7 @@
 #include "otbounds/problem/transport_problem.h"
 #include "tests/support/exact.h"
 #include "tests/support/otbounds_cli.h"
+#include "tests/support/parsed_expression.h"
 
 using namespace otbounds;
 
@@ -42,12 +43,6 @@ testing::AssertionResult contains(const interval& bounds, const exact& value) {
   if (value.within(bounds.inf(), bounds.sup())) return testing::AssertionSuccess();
   return testing::AssertionFailure()
          << "[" << bounds.inf() << ", " << bounds.sup() << "] misses " << value.nearest();
-}
-
-expression parsed(const std::string& text) {
-  expression e;
-  EXPECT_TRUE(parse_completely(text, e)) << text;
-  return e;
 }
 
 transport_problem load(const char* mu, const char* nu, const char* cost) {
