@@ -19,18 +19,13 @@
 #include "otbounds/methods/node_grid.h"
 #include "otbounds/methods/refine_cost.h"
 #include "otbounds/problem/transport_problem.h"
+#include "tests/support/parsed_expression.h"
 
 using namespace otbounds;
 
 namespace {
 
 using cost_function = std::function<long double(long double, long double)>;
-
-expression parsed(const std::string& text) {
-  expression e;
-  EXPECT_TRUE(parse_completely(text, e)) << text;
-  return e;
-}
 
 // Nodes k / n moved by up to 30 % of a cell, deterministically.
 node_grid perturbed(int n) {

@@ -21,16 +21,11 @@
 #include "otbounds/problem/density_integral.h"
 #include "otbounds/problem/transport_problem.h"
 #include "tests/support/exact.h"
+#include "tests/support/parsed_expression.h"
 
 using namespace otbounds;
 
 namespace {
-
-expression parsed(const std::string& text) {
-  expression e;
-  EXPECT_TRUE(parse_completely(text, e)) << text;
-  return e;
-}
 
 TEST(NodeGrid, UniformNodesAreTheNearestDoubles) {
   for (const int n : {64, 80, 60, 7}) {

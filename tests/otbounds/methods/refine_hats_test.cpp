@@ -23,6 +23,7 @@
 #include "otbounds/problem/density_integral.h"
 #include "otbounds/problem/transport_problem.h"
 #include "tests/support/exact.h"
+#include "tests/support/parsed_expression.h"
 
 using namespace otbounds;
 
@@ -32,12 +33,6 @@ testing::AssertionResult contains(const interval& bounds, const exact& value) {
   if (value.inside(bounds)) return testing::AssertionSuccess();
   return testing::AssertionFailure()
          << "[" << bounds.inf() << ", " << bounds.sup() << "] misses " << value.nearest();
-}
-
-expression parsed(const std::string& text) {
-  expression e;
-  EXPECT_TRUE(parse_completely(text, e)) << text;
-  return e;
 }
 
 // ---------------------------------------------------------------------------

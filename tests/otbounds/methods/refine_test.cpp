@@ -29,6 +29,7 @@
 #include "otbounds/problem/transport_problem.h"
 #include "tests/support/exact.h"
 #include "tests/support/otbounds_cli.h"
+#include "tests/support/parsed_expression.h"
 
 using namespace otbounds;
 
@@ -42,12 +43,6 @@ testing::AssertionResult contains(const interval& bounds, const exact& value) {
   if (value.within(bounds.inf(), bounds.sup())) return testing::AssertionSuccess();
   return testing::AssertionFailure()
          << "[" << bounds.inf() << ", " << bounds.sup() << "] misses " << value.nearest();
-}
-
-expression parsed(const std::string& text) {
-  expression e;
-  EXPECT_TRUE(parse_completely(text, e)) << text;
-  return e;
 }
 
 transport_problem load(const char* mu, const char* nu, const char* cost) {
@@ -504,12 +499,19 @@ TEST(RefineBounds, OverlapsTheGridWhereNoClosedFormIsKnown) {
     const char* mu;
     const char* nu;
     const char* cost;
+    double width;  // reached within 1024 cells
   };
   const open_case cases[] = {
-      {"1", "(3/2)*(-(y^2)+1)", "sin(3*(x-y))"},
-      {"1", "(3/2)*(-(y^2)+1)", "sqrt(sqrt(sqr(x-y)))"},
-      {"6*x*(1-x)", "2*y", "exp(x*y)*cos(2*x+y)"},
-      {"2*x", "1", "sqrt(sqr(x-y)+1)-x*y"},
+      {"1", "(3/2)*(-(y^2)+1)", "sin(3*(x-y))", 2e-5},
+      {"1", "(3/2)*(-(y^2)+1)", "sqrt(sqrt(sqr(x-y)))", 2e-5},
+      {"6*x*(1-x)", "2*y", "exp(x*y)*cos(2*x+y)", 2e-5},
+      {"2*x", "1", "sqrt(sqr(x-y)+1)-x*y", 2e-5},
+      // About a quarter to a half of the mass moves along the kinks x - y = +-0.3
+      // and xy = 0.2 here; with nodes on them (an aligned uniform grid, grids that
+      // follow the hyperbola) both bounds are of second order (8192 cells gave
+      // 3.3e-5 and 1.7e-5 before).
+      {"1", "(3/2)*(-(y^2)+1)", "sqrt(sqr((x-y)^2-0.09))", 1e-5},
+      {"1", "(3/2)*(-(y^2)+1)", "sqrt(sqr(x*y-0.2))", 1e-5},
   };
   for (const open_case& c : cases) {
     SCOPED_TRACE(c.cost);
@@ -522,27 +524,7 @@ TEST(RefineBounds, OverlapsTheGridWhereNoClosedFormIsKnown) {
         << "refine [" << r.value.inf() << ", " << r.value.sup() << "] grid [" << g.value.inf()
         << ", " << g.value.sup() << "]";
     EXPECT_LT(r.value.width(), g.value.width() / 100);
-    EXPECT_LE(r.value.width(), 2e-5);
-  }
-}
-
-TEST(RefineBounds, FollowsKinksThatThePlanRunsAlong) {
-  // About a quarter to a half of the mass moves along the kinks x - y = +-0.3 and
-  // xy = 0.2 here; with nodes on them (an aligned uniform grid, grids that follow
-  // the hyperbola) both bounds are of second order and 1e-5 is reached within
-  // 1024 cells (8192 cells gave 3.3e-5 and 1.7e-5 before).
-  for (const char* cost : {"sqrt(sqr((x-y)^2-0.09))", "sqrt(sqr(x*y-0.2))"}) {
-    SCOPED_TRACE(cost);
-    const transport_problem problem = load("1", "(3/2)*(-(y^2)+1)", cost);
-    progress_bar quiet(nullptr);
-    const transport_bounds r = refine_bounds(problem, 1e-5, quiet, 1024);
-    lp_outcome written;
-    const transport_bounds g = grid_bounds(problem, 200, "", written, quiet);
-    EXPECT_FALSE(r.value.intersect(g.value).isEmpty())
-        << "refine [" << r.value.inf() << ", " << r.value.sup() << "] grid [" << g.value.inf()
-        << ", " << g.value.sup() << "]";
-    EXPECT_LE(r.value.width(), 1e-5);
-    EXPECT_EQ(r.note.find("above the tolerance"), std::string::npos) << r.note;
+    EXPECT_LE(r.value.width(), c.width);
   }
 }
 

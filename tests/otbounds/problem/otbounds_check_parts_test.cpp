@@ -20,17 +20,12 @@
 #include "otbounds/problem/transport_problem.h"
 #include "otbounds/proofs/definition_check.h"
 #include "otbounds/proofs/derivative_size.h"
+#include "tests/support/parsed_expression.h"
 
 using namespace expression_detail;
 using namespace otbounds;
 
 namespace {
-
-expression parsed(const std::string& text) {
-  expression e;
-  EXPECT_TRUE(parse_completely(text, e)) << text;
-  return e;
-}
 
 TEST(DefinitionCheck, TellsWhereEveryOperationIsDefinedOnABox) {
   const interval unit(0.0, 1.0);

@@ -14,16 +14,11 @@
 #include "otbounds/problem/distribution.h"
 #include "otbounds/problem/transport_problem.h"
 #include "otbounds/proofs/sign_proof.h"
+#include "tests/support/parsed_expression.h"
 
 using namespace otbounds;
 
 namespace {
-
-expression parsed(const std::string& text) {
-  expression e;
-  EXPECT_TRUE(parse_completely(text, e)) << text;
-  return e;
-}
 
 struct integral_case {
   const char* name;

@@ -11,16 +11,11 @@
 #include <vector>
 
 #include "otbounds/problem/transport_problem.h"
+#include "tests/support/parsed_expression.h"
 
 using namespace otbounds;
 
 namespace {
-
-expression parsed(const std::string& text) {
-  expression e;
-  EXPECT_TRUE(parse_completely(text, e)) << text;
-  return e;
-}
 
 TEST(OtboundsExcessProof, ConcavePowersOfTheDistanceAndOneSignChange) {
   struct Case {

@@ -21,17 +21,12 @@
 #include "otbounds/proofs/coupling_proof.h"
 #include "otbounds/proofs/smoothness.h"
 #include "tests/support/otbounds_cli.h"
+#include "tests/support/parsed_expression.h"
 
 using namespace domain_detail;
 using namespace otbounds;
 
 namespace {
-
-expression parsed(const std::string& text) {
-  expression e;
-  EXPECT_TRUE(parse_completely(text, e)) << text;
-  return e;
-}
 
 interval value_at(const expression& e, double x, double y, double t = 0.0) {
   domain box;
