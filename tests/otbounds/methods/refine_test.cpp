@@ -45,16 +45,6 @@ testing::AssertionResult contains(const interval& bounds, const exact& value) {
          << "[" << bounds.inf() << ", " << bounds.sup() << "] misses " << value.nearest();
 }
 
-transport_problem load(const char* mu, const char* nu, const char* cost) {
-  problem_texts texts;
-  texts.mu = mu;
-  texts.nu = nu;
-  texts.cost = cost;
-  transport_problem problem;
-  EXPECT_EQ(load_problem(texts, problem), "") << cost;
-  return problem;
-}
-
 // ---------------------------------------------------------------------------
 // Hat moments: w_k, E(x - x_k), E(x - x_k)^2, E|x - x_k| of h_k f / w_k.
 
@@ -399,7 +389,7 @@ TEST(RefineBounds, EnclosesExactValuesNarrowly) {
   for (const known_case& c : cases) {
     SCOPED_TRACE(c.name);
     progress_bar quiet(nullptr);
-    const transport_bounds r = refine_bounds(load(c.mu, c.nu, c.cost), c.tol, quiet);
+    const transport_bounds r = refine_bounds(loaded_problem(c.mu, c.nu, c.cost), c.tol, quiet);
     EXPECT_EQ(r.method, "refine");
     EXPECT_TRUE(contains(r.value, c.value));
     EXPECT_LE(r.value.width(), c.tol);
@@ -458,7 +448,8 @@ TEST(RefineBounds, EnclosesExactValuesOfKinks) {
   for (const kink_case& c : cases) {
     SCOPED_TRACE(c.name);
     progress_bar quiet(nullptr);
-    const transport_bounds r = refine_bounds(load(c.mu, c.nu, c.cost), c.tol, quiet, c.max_nodes);
+    const transport_bounds r =
+        refine_bounds(loaded_problem(c.mu, c.nu, c.cost), c.tol, quiet, c.max_nodes);
     EXPECT_TRUE(contains(r.value, c.value));
     EXPECT_LE(r.value.width(), c.tol);
   }
@@ -479,7 +470,7 @@ TEST(RefineBounds, SameBoundsForAnyNumberOfThreads) {
   };
   for (const thread_case& c : cases) {
     SCOPED_TRACE(c.cost);
-    const transport_problem problem = load(c.mu, c.nu, c.cost);
+    const transport_problem problem = loaded_problem(c.mu, c.nu, c.cost);
     progress_bar quiet(nullptr);
     transport_bounds by_thread_count[2];
     const int threads[2] = {1, 3};
@@ -515,7 +506,7 @@ TEST(RefineBounds, OverlapsTheGridWhereNoClosedFormIsKnown) {
   };
   for (const open_case& c : cases) {
     SCOPED_TRACE(c.cost);
-    const transport_problem problem = load(c.mu, c.nu, c.cost);
+    const transport_problem problem = loaded_problem(c.mu, c.nu, c.cost);
     progress_bar quiet(nullptr);
     const transport_bounds r = refine_bounds(problem, 1e-5, quiet, 1024);
     lp_outcome written;
@@ -532,7 +523,7 @@ TEST(RefineBounds, EndsOnACostOfLargeValues) {
   // Values near 1e12 are rounded at about 1e-4, far above the violation target
   // tol / 8: the proof of the potentials must still end (it went down to 2^40
   // pieces along x - y on the first grid) and bound the cost.
-  const transport_problem problem = load("1", "(3/2)*(-(y^2)+1)", "1e12*sin(3*(x-y))");
+  const transport_problem problem = loaded_problem("1", "(3/2)*(-(y^2)+1)", "1e12*sin(3*(x-y))");
   progress_bar quiet(nullptr);
   const transport_bounds r = refine_bounds(problem, 1e-5, quiet, 64);
   lp_outcome written;
@@ -550,7 +541,7 @@ TEST(RefineBounds, EndsWhereTheToleranceIsOutOfReach) {
   // (it split the cells along the kink toward 1e-12 / 8 and did not end within
   // minutes); the enclosure still holds the exact value: with F(t) = t and
   // G(t) = (3t - t^3)/2 the cost is the integral of |F - G| = (t - t^3)/2, 1/8.
-  const transport_problem problem = load("1", "(3/2)*(-(y^2)+1)", "sqrt(sqr(x-y))");
+  const transport_problem problem = loaded_problem("1", "(3/2)*(-(y^2)+1)", "sqrt(sqr(x-y))");
   progress_bar quiet(nullptr);
   const transport_bounds r = refine_bounds(problem, 1e-12, quiet, 1024);
   EXPECT_TRUE(r.value.inf() <= 0.125 && 0.125 <= r.value.sup())
@@ -579,7 +570,7 @@ TEST(RefineBounds, ClaimsNoFiniteBoundAcrossAPole) {
 }
 
 TEST(RefineBounds, NarrowerWithASmallerTolerance) {
-  const transport_problem problem = load("1", "(3/2)*(-(y^2)+1)", "sin(3*(x-y))");
+  const transport_problem problem = loaded_problem("1", "(3/2)*(-(y^2)+1)", "sin(3*(x-y))");
   progress_bar quiet(nullptr);
   const transport_bounds coarse = refine_bounds(problem, 1e-3, quiet);
   const transport_bounds fine = refine_bounds(problem, 1e-6, quiet);

@@ -12,20 +12,11 @@
 #include "otbounds/methods/monotone_method.h"
 #include "otbounds/problem/transport_problem.h"
 #include "tests/support/exact.h"
+#include "tests/support/parsed_expression.h"
 
 using namespace otbounds;
 
 namespace {
-
-transport_problem load(const char* mu, const char* nu, const char* cost) {
-  problem_texts texts;
-  texts.mu = mu;
-  texts.nu = nu;
-  texts.cost = cost;
-  transport_problem problem;
-  EXPECT_EQ(load_problem(texts, problem), "") << cost;
-  return problem;
-}
 
 TEST(SeparableCost, RecognisesSumsOfTermsInOneVariable) {
   struct shape_case {
@@ -74,7 +65,7 @@ TEST(SeparableCost, EveryCouplingCostsTheIntegrals) {
   };
   for (const value_case& c : cases) {
     SCOPED_TRACE(c.cost);
-    const transport_problem problem = load(c.mu, c.nu, c.cost);
+    const transport_problem problem = loaded_problem(c.mu, c.nu, c.cost);
     progress_bar quiet(nullptr);
     for (const transport_bounds& r :
          {monotone_bounds(problem, 1e-6, quiet), antitone_bounds(problem, 1e-6, quiet)}) {
