@@ -21,11 +21,13 @@ class fitted_grids {
  public:
   // The curve of the cost's one kink, when it is found (by sampling: a curve that
   // is not found only leaves the uniform grids) and is the graph of a strictly
-  // monotone function that enters and leaves the square once.
+  // monotone function that enters and leaves the square once. Keeps a reference to
+  // cost, which must outlive the result.
   static std::optional<fitted_grids> of(const refine_cost& cost);
 
   // The x and y grids of level k >= 0: level k + 1 halves every cell of level k
-  // (its nodes include those of level k), about 64 2^k cells per axis.
+  // (its nodes include those of level k); level 0's cells are at most 2^-6 long.
+  // Evaluates the cost (one thread at a time).
   std::pair<node_grid, node_grid> level(int k) const;
 
  private:
